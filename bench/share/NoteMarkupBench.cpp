@@ -17,8 +17,8 @@ const std::string& article() {
         std::string s = "<html><head><title>新版本前瞻</title></head><body><div class=\"article\">";
         int i = 0;
         while (s.size() < 100 * 1024) {
-            s += "<p class=\"para\">幻晶卡牌新版本下周上线 & 新增三个系列，<b>限时活动</b>开启。<a "
-                 "href=\"https://k5community.example/info/" +
+            s += "<p class=\"para\">幻晶卡牌新版本下周上线 & 新增三个系列，<b>限时活动</b>开启。"
+                 "<a href=\"https://k5community.example/info/" +
                  std::to_string(i) + "\" target=\"_blank\">详情</a><br><img src=\"https://img.k5community.example/" +
                  std::to_string(i) + ".jpg\" width=\"300\"></p>";
             if (++i % 40 == 0) s += "<script>var x = 1;</script><!-- ad -->";

@@ -46,6 +46,13 @@ void ClassRegistry::registerClass(const std::string& name, std::optional<std::ty
     r.byType.insert_or_assign(type, name);
 }
 
+void ClassRegistry::unregisterClass(const std::string& name) {
+    auto& r = registry();
+    std::unique_lock lock(r.mutex);
+    r.byName.erase(name);
+    std::erase_if(r.byType, [&name](const auto& entry) { return entry.second == name; });
+}
+
 bool ClassRegistry::isRegistered(const std::string& name) {
     auto& r = registry();
     std::shared_lock lock(r.mutex);

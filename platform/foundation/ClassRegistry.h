@@ -74,6 +74,9 @@ public:
     template <class Cls, class Parent>
     static void addAs(const std::string& name, Factory factory = nullptr);
 
+    // Takes `name` off the registry again: a stand-in a test registered goes with the test.
+    static void unregisterClass(const std::string& name);
+
     static bool isRegistered(const std::string& name);
     // Every registered name, sorted (tools that try each class of a kind, such as the fuzzers).
     static std::vector<std::string> allNames();

@@ -44,10 +44,14 @@ std::string Configuration::url(const std::string& environmentVariable, const std
     return url;
 }
 
-void Configuration::setOverride(const std::string& settingsKey, std::optional<std::string> value) {
+std::optional<std::string> Configuration::setOverride(const std::string& settingsKey,
+                                                      std::optional<std::string> value) {
     std::lock_guard lock(overridesMutex());
+    std::optional<std::string> before;
+    if (auto it = overrides().find(settingsKey); it != overrides().end()) before = std::move(it->second);
     if (value) overrides()[settingsKey] = std::move(*value);
     else overrides().erase(settingsKey);
+    return before;
 }
 
 void Configuration::removeAllOverrides() {

@@ -7,7 +7,8 @@
 // An empty value at steps 1 to 3 counts as unset.
 //
 //   std::string base = pf::Configuration::url("K5_API_BASE_URL", "APIBaseURL", kDefaultAPIBaseURL);
-//   pf::Configuration::setOverride("APIBaseURL", server.baseUrl());     // in a test
+//   auto before = pf::Configuration::setOverride("APIBaseURL", server.baseUrl());
+//   pf::Configuration::setOverride("APIBaseURL", before);                // as it was
 #pragma once
 
 #include <optional>
@@ -23,8 +24,9 @@ public:
     static std::string url(const std::string& environmentVariable, const std::string& settingsKey,
                            const std::string& fallback);
 
-    // Overrides the value of `settingsKey` for the process; nullopt removes the override.
-    static void setOverride(const std::string& settingsKey, std::optional<std::string> value);
+    // Overrides the value of `settingsKey` for the process; nullopt removes the override. Answers
+    // the override it replaced (nullopt: there was none), so a caller can put it back.
+    static std::optional<std::string> setOverride(const std::string& settingsKey, std::optional<std::string> value);
     static void removeAllOverrides();
 };
 

@@ -102,6 +102,11 @@ void Application::terminate() {
     terminated_ = true;
     if (auto d = delegate_) d->applicationWillTerminate(*this);
     post(ApplicationWillTerminateNotification);
+    // The process ends here on the phone. One that goes on (a test program's next test) holds
+    // an application not launched yet, as a new process would.
+    launched_ = false;
+    state_ = State::Inactive;
+    terminated_ = false;
 }
 
 bool Application::handleOpenURL(const Url& url, const std::string& sourceApplication, const Value& annotation) {

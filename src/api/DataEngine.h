@@ -257,6 +257,7 @@ public:
         std::function<pf::Ref<ZVTaskFacade>(const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
                                             const std::string& receiverUid, pf::Action observer, pf::Value context)>;
     static void setPrivateMessageSender(PrivateMessageSender sender);
+    static PrivateMessageSender privateMessageSender();
     static bool hasPrivateMessageSender();
     pf::Ref<ZVTaskFacade> sendMessageToUid(const std::string& uid, const std::string& localMsgId,
                                            const std::string& msg, const std::string& image, const std::string& audio,

@@ -110,7 +110,7 @@ pf::Ref<ZVTaskFacade> DataEngine::requestTrendsOfIds(const std::vector<std::stri
 namespace {
 
 std::mutex senderLock;
-DataEngine::PrivateMessageSender& privateMessageSender() {
+DataEngine::PrivateMessageSender& installedSender() {
     static DataEngine::PrivateMessageSender sender;
     return sender;
 }
@@ -119,12 +119,17 @@ DataEngine::PrivateMessageSender& privateMessageSender() {
 
 void DataEngine::setPrivateMessageSender(PrivateMessageSender sender) {
     std::lock_guard lock(senderLock);
-    privateMessageSender() = std::move(sender);
+    installedSender() = std::move(sender);
+}
+
+DataEngine::PrivateMessageSender DataEngine::privateMessageSender() {
+    std::lock_guard lock(senderLock);
+    return installedSender();
 }
 
 bool DataEngine::hasPrivateMessageSender() {
     std::lock_guard lock(senderLock);
-    return bool(privateMessageSender());
+    return bool(installedSender());
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::sendMessageToUid(const std::string& uid, const std::string& localMsgId,
@@ -134,7 +139,7 @@ pf::Ref<ZVTaskFacade> DataEngine::sendMessageToUid(const std::string& uid, const
     PrivateMessageSender sender;
     {
         std::lock_guard lock(senderLock);
-        sender = privateMessageSender();
+        sender = installedSender();
     }
     if (!sender) return nullptr;
     auto message = pf::make<PrivateMessage>();

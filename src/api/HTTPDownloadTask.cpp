@@ -34,6 +34,11 @@ void HTTPDownloadTask::setObjectStorageImageTest(std::function<bool(const std::s
     objectStorageTest() = std::move(test);
 }
 
+std::function<bool(const std::string&)> HTTPDownloadTask::objectStorageImageTest() {
+    std::lock_guard lock(testLock);
+    return objectStorageTest();
+}
+
 std::string HTTPDownloadTask::uniqueFileNameWithUrl(const std::string& url) {
     if (url.empty()) return "";
     return pf::text::toUpper(pf::Crypto::md5Hex(url));

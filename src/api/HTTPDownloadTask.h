@@ -33,6 +33,7 @@ public:
     static std::string redirectTarget(const std::string& originalUrl, const std::string& redirectUrl);
     // The object-storage image test of the UI kit, installed by it; by default a URL carrying "vlt=1".
     static void setObjectStorageImageTest(std::function<bool(const std::string&)> test);
+    static std::function<bool(const std::string&)> objectStorageImageTest();
 
     const pf::Ref<ZVHTTPDownload>& download() const { return download_; }
     void setDownload(pf::Ref<ZVHTTPDownload> download) { download_ = std::move(download); }

@@ -135,6 +135,9 @@ void HTTPRequestTask::httpConnectionDidFail(ZVHTTPConnection&, const pf::Error& 
 void HTTPRequestTask::alertViewClickedButtonAtIndex(int buttonIndex) {
     auto presenter = AlertPresenter::shared();
     if (buttonIndex != 0 && isWebURL(updateUrl_)) presenter->openURL(pf::text::trimWhitespaceAndNewlines(updateUrl_));
+    // The process ends now, and its one alert with it: a presenter that only records the end
+    // (a test's) leaves a process that may show the alert again, as a new one would.
+    forceUpdateShown = false;
     presenter->exitProcess(0);
 }
 

@@ -58,6 +58,11 @@ void SendInfoTask::setImagePreparer(ImagePreparer p) {
         };
 }
 
+SendInfoTask::ImagePreparer SendInfoTask::imagePreparer() {
+    std::lock_guard lock(preparerLock);
+    return preparerInstalled ? preparer() : nullptr;
+}
+
 bool SendInfoTask::hasInstalledImagePreparer() {
     std::lock_guard lock(preparerLock);
     return preparerInstalled;

@@ -54,6 +54,8 @@ public:
     // file as it is). Nothing when it cannot.
     using ImagePreparer = std::function<std::optional<pf::Data>(const ImageModel& picture, int32_t useType)>;
     static void setImagePreparer(ImagePreparer preparer);
+    // The installed preparer; null while the plain file reader is in place.
+    static ImagePreparer imagePreparer();
     // Whether a preparer other than the plain file reader is in place.
     static bool hasInstalledImagePreparer();
 

@@ -26,6 +26,11 @@ AppStoreScoreInvitor& AppStoreScoreInvitor::sharedInstance() {
     return *shared();
 }
 
+void AppStoreScoreInvitor::resetSharedInstance() {
+    PF_CHECK_MAIN_THREAD();
+    shared() = nullptr;
+}
+
 std::string AppStoreScoreInvitor::localFilePath() { return pf::joinPath(AppSetting::appInfoPath(), kFileName); }
 
 AppStoreScoreInvitor::AppStoreScoreInvitor() : currentAppVersion_(pf::Bundle::main().bundleVersion()) {

@@ -19,6 +19,9 @@ public:
     enum Status : int32_t { NotAsked = 0, Postponed = 1, Refused = 2, Rated = 3 };
 
     static AppStoreScoreInvitor& sharedInstance();
+    // Drops the shared invitor: the next sharedInstance() is a new run, read from the file (tests
+    // that run several starts in one process).
+    static void resetSharedInstance();
 
     AppStoreScoreInvitor();  // reads the file; each one is a run of its own
 

@@ -28,9 +28,9 @@ std::mutex sharedLock;
 pf::Ref<JovaCacheManager> sharedManager;
 
 std::mutex hooksLock;
-std::function<void(double)> statusTipStarter;
-std::function<void()> imageCacheCleaner;
-std::function<void()> trashEmptiedHandler;
+std::function<void(double)> tipStarterHook;
+std::function<void()> cacheCleanerHook;
+std::function<void()> trashEmptiedHook;
 
 template <class F>
 F hook(const F& f) {
@@ -101,21 +101,24 @@ std::string JovaCacheManager::sizeTextWithBytes(int64_t bytes) {
 
 void JovaCacheManager::setStatusTipStarter(std::function<void(double)> starter) {
     std::lock_guard<std::mutex> guard(hooksLock);
-    statusTipStarter = std::move(starter);
+    tipStarterHook = std::move(starter);
 }
+std::function<void(double)> JovaCacheManager::statusTipStarter() { return hook(tipStarterHook); }
 void JovaCacheManager::setImageCacheCleaner(std::function<void()> cleaner) {
     std::lock_guard<std::mutex> guard(hooksLock);
-    imageCacheCleaner = std::move(cleaner);
+    cacheCleanerHook = std::move(cleaner);
 }
-bool JovaCacheManager::hasImageCacheCleaner() { return bool(hook(imageCacheCleaner)); }
+std::function<void()> JovaCacheManager::imageCacheCleaner() { return hook(cacheCleanerHook); }
+bool JovaCacheManager::hasImageCacheCleaner() { return bool(hook(cacheCleanerHook)); }
 void JovaCacheManager::setTrashEmptiedHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> guard(hooksLock);
-    trashEmptiedHandler = std::move(handler);
+    trashEmptiedHook = std::move(handler);
 }
+std::function<void()> JovaCacheManager::trashEmptiedHandler() { return hook(trashEmptiedHook); }
 
 void JovaCacheManager::startStatusTip() {
     double percent = totalSize_ == 0 ? 0.0 : 100.0;
-    if (auto starter = hook(statusTipStarter)) starter(percent);
+    if (auto starter = hook(tipStarterHook)) starter(percent);
     else JovaCacheStatusBar::sharedInstance()->showCleanningStatusBarAnimateWithStillPercent(percent);
 }
 
@@ -131,7 +134,7 @@ void JovaCacheManager::removeCacheAndDoCleanAfterDelay(double delay, bool isShow
         }
     }
     ZVHTTPCacheManager::sharedInstance().clear();
-    if (auto cleaner = hook(imageCacheCleaner)) cleaner();
+    if (auto cleaner = hook(cacheCleanerHook)) cleaner();
     if (delay >= 0) startCleanCacheAfterDelay(delay, isShowStatusTips);
 }
 
@@ -170,7 +173,7 @@ void JovaCacheManager::doCleanTemCachePath() {
         if (removed == 0) break;
     }
     didClearedCache();
-    if (auto handler = hook(trashEmptiedHandler)) handler();
+    if (auto handler = hook(trashEmptiedHook)) handler();
 }
 
 void JovaCacheManager::didClearedCache() {

@@ -58,11 +58,14 @@ public:
     // Replaces the progress tip (JovaCacheStatusBar by default): called with the percent still
     // to clean (100 at the start, 0 when there is nothing to clean).
     static void setStatusTipStarter(std::function<void(double stillPercent)> starter);
+    static std::function<void(double stillPercent)> statusTipStarter();
     // The image cache's own disk cleaning, when one is installed.
     static void setImageCacheCleaner(std::function<void()> cleaner);
+    static std::function<void()> imageCacheCleaner();
     static bool hasImageCacheCleaner();
     // Runs once the trash thread has emptied the trash (tests wait for it).
     static void setTrashEmptiedHandler(std::function<void()> handler);
+    static std::function<void()> trashEmptiedHandler();
 
     JovaCacheManager();
     ~JovaCacheManager() override;

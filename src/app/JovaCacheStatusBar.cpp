@@ -13,7 +13,7 @@ namespace {
 
 pf::Ref<JovaCacheStatusBar> sharedBar;
 std::mutex presenterLock;
-std::function<void(const std::optional<std::string>&)> tipPresenter;
+std::function<void(const std::optional<std::string>&)> installedPresenter;
 
 }  // namespace
 
@@ -26,19 +26,24 @@ JovaCacheStatusBar::~JovaCacheStatusBar() { ZVConsole::write("cache clean animat
 
 void JovaCacheStatusBar::setTipPresenter(std::function<void(const std::optional<std::string>&)> presenter) {
     std::lock_guard<std::mutex> guard(presenterLock);
-    tipPresenter = std::move(presenter);
+    installedPresenter = std::move(presenter);
+}
+
+std::function<void(const std::optional<std::string>&)> JovaCacheStatusBar::tipPresenter() {
+    std::lock_guard<std::mutex> guard(presenterLock);
+    return installedPresenter;
 }
 
 bool JovaCacheStatusBar::hasTipPresenter() {
     std::lock_guard<std::mutex> guard(presenterLock);
-    return bool(tipPresenter);
+    return bool(installedPresenter);
 }
 
 void JovaCacheStatusBar::showTip(const std::optional<std::string>& text) {
     std::function<void(const std::optional<std::string>&)> presenter;
     {
         std::lock_guard<std::mutex> guard(presenterLock);
-        presenter = tipPresenter;
+        presenter = installedPresenter;
     }
     if (presenter) presenter(text);
 }

@@ -26,6 +26,7 @@ public:
 
     // Receives each tip text; nullopt hides the tip.
     static void setTipPresenter(std::function<void(const std::optional<std::string>&)> presenter);
+    static std::function<void(const std::optional<std::string>&)> tipPresenter();
     static bool hasTipPresenter();
 
     ~JovaCacheStatusBar() override;

@@ -46,6 +46,11 @@ void AQRecorder::setDefaultInputFactory(InputFactory factory) {
     defaultFactory() = std::move(factory);
 }
 
+AQRecorder::InputFactory AQRecorder::defaultInputFactory() {
+    std::lock_guard lock(factoryMutex());
+    return defaultFactory();
+}
+
 bool AQRecorder::hasDefaultInputFactory() {
     std::lock_guard lock(factoryMutex());
     return bool(defaultFactory());

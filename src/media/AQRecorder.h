@@ -37,6 +37,7 @@ public:
     // The input a recorder made without one uses; the application installs the microphone.
     using InputFactory = std::function<std::shared_ptr<AudioSampleSource>()>;
     static void setDefaultInputFactory(InputFactory factory);
+    static InputFactory defaultInputFactory();
     static bool hasDefaultInputFactory();
 
     AQRecorder();

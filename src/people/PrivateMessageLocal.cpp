@@ -22,7 +22,7 @@
 
 namespace {
 
-std::function<bool(const std::string&)>& objectStorageTest() {
+std::function<bool(const std::string&)>& installedStorageTest() {
     static std::function<bool(const std::string&)> test = [](const std::string& url) {
         return pf::text::contains(url, "vlt=1");
     };
@@ -120,13 +120,15 @@ void PrivateMessageLocal::encodeWithCoder(pf::KeyedArchiver& coder) const {
 }
 
 void PrivateMessageLocal::setObjectStorageTest(std::function<bool(const std::string&)> test) {
-    objectStorageTest() = std::move(test);
+    installedStorageTest() = std::move(test);
 }
+
+std::function<bool(const std::string&)> PrivateMessageLocal::objectStorageTest() { return installedStorageTest(); }
 
 void PrivateMessageLocal::setScreenScale(float scale) { screenScale() = scale; }
 
 std::string PrivateMessageLocal::imageUrlSizeFixed(const std::string& url, float scale) {
-    if (!objectStorageTest()(url)) return url;
+    if (!installedStorageTest()(url)) return url;
     const char* format = pf::text::contains(url, "?") ? "&resize=%.fx%.f" : "?resize=%.fx%.f";
     return url + pf::format(format, 0.0, 100.0 * scale);
 }

@@ -60,6 +60,7 @@ public:
     // The UI kit installs its object-storage test and the screen scale; until then an address
     // carrying "vlt=1" counts as object storage and the scale is 2.
     static void setObjectStorageTest(std::function<bool(const std::string&)> test);
+    static std::function<bool(const std::string&)> objectStorageTest();
     static void setScreenScale(float scale);
 
     // Starts the picture download (state 1); `observer`, called with the notification, hears

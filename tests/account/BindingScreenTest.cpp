@@ -2,6 +2,7 @@
 // screen's ends: a binding, a refusal (-22), another error, no network, and going back. The
 // delegate hears every end exactly once, an error as a cancel.
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ protected:
     TencentBindingTest() : BindingScreenTest(pftest::ScreenServer::Scripted) {}
     void SetUp() override {
         BindingScreenTest::SetUp();
-        pftest::pointServiceAt("K5_SHARE_TENCENTAPIBASE", server().baseUrl());
+        tencentApi_.emplace(pftest::pointServiceAt("ShareTencentApiBase", server().baseUrl()));
         OpenPlatformFactory::registerPlatformClass(2, nullptr);
         OpenPlatformFactory::instance().LoadSinglePlatform(2,
                                                            {2, "腾讯微博", "qk", "qs", "https://www.site.test", true});
@@ -81,7 +82,11 @@ protected:
         BindingScreenTest::TearDown();
         OpenPlatformFactory::instance().LoadSinglePlatform(2, {});
         OpenPlatformFactory::instance().resetSinglePlatform(2);
+        tencentApi_.reset();
     }
+
+private:
+    std::optional<pftest::ScopedConfiguration> tencentApi_;
 };
 
 }  // namespace

@@ -13,12 +13,12 @@
 #include "account/sns/OpenLoginConfiguration.h"
 #include "account/sns/ZVOpenLoginPlatforms.h"
 #include "api/ApiNotifications.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/net/HttpConnection.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
+#include "support/base/ServiceAddress.h"
 
 using namespace accounttest;
 
@@ -43,16 +43,18 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         clearSession();
-        for (const char* key : kHostKeys) pf::Configuration::setOverride(key, portal()->origin());
+        for (const char* key : kHostKeys) hosts_.pointServiceAt(key, portal()->origin());
     }
     void TearDown() override {
         fastForwardBy(5.0);  // text HUDs hide by themselves
-        for (const char* key : kHostKeys) pf::Configuration::setOverride(key, std::nullopt);
+        hosts_.restore();
         clearSession();
         ScreenTest::TearDown();
     }
     RunInfo& info() { return ScreenServices::currentRunInfo(); }
     pf::Ref<pf::ViewController> root() { return ui().window().rootViewController(); }
+
+    pftest::ScopedConfiguration hosts_;
 
     std::pair<pf::Ref<ZVOpenLogin>, pf::Ref<Recorder>> attempt(int32_t platform) {
         auto login = ZVOpenLogin::loginWithPlatform(platform);

@@ -12,8 +12,8 @@
 #include "pf/foundation/Bundle.h"
 #include "account/PassportConfiguration.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
+#include "support/base/ServiceAddress.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
@@ -23,14 +23,16 @@ class PassportPagesTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        pf::Configuration::setOverride("PassportHost", "https://passport.test");
+        passport_.pointServiceAt("PassportHost", "https://passport.test");
     }
     void TearDown() override {
         pf::ScriptedWebViewBackend::clearPages();
-        pf::Configuration::setOverride("PassportHost", std::nullopt);
+        passport_.restore();
         ScreenTest::TearDown();
     }
     pf::Ref<pf::ViewController> root() { return ui().window().rootViewController(); }
+
+    pftest::ScopedConfiguration passport_;
 };
 
 TEST_F(PassportPagesTest, APageShowsWhenLoadedAndLeavesAfterOneAlertWhenItCannot) {

@@ -5,9 +5,9 @@
 
 #include "account/JVPassportPageViewController.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/host/Host.h"
 #include "pf/ui/WebViewBackend.h"
+#include "support/base/ServiceAddress.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriver.h"
@@ -23,10 +23,10 @@ protected:
         ASSERT_TRUE(display->ok()) << display->failure();
         ASSERT_TRUE(pf::Host::initializeGtk());
         pftest::ScreenTest::SetUp();
-        pf::Configuration::setOverride("PassportHost", portal()->origin());
+        passport_.pointServiceAt("PassportHost", portal()->origin());
     }
     void TearDown() override {
-        pf::Configuration::setOverride("PassportHost", std::nullopt);
+        passport_.restore();
         pftest::ScreenTest::TearDown();
     }
     // Turns GTK and the run loop in real time until `done`.
@@ -34,6 +34,7 @@ protected:
         return pf::Host::runUntil(done, seconds);
     }
     std::shared_ptr<pftest::XvfbDisplay> display;
+    pftest::ScopedConfiguration passport_;
 };
 
 TEST_F(PassportPagesWebKitTest, ThePagesShowTheirText) {

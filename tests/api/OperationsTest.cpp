@@ -12,6 +12,7 @@
 #include "model/JVUser.h"
 #include "model/PrivateMessage.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/base/Installed.h"
 
 using namespace apitest;
 
@@ -305,15 +306,17 @@ TEST(DataEnginePrivateMessage, GoesToTheInstalledSender) {
     EXPECT_FALSE(hub.sendMessageToUid("u2", "L1", "hi", "", "", 0, 1, {}, {}));
     pf::Ref<PrivateMessage> sent;
     std::string local, receiver;
-    DataEngine::setPrivateMessageSender(
-        [&](const pf::Ref<PrivateMessage>& m, const std::string& l, const std::string& r, pf::Action, pf::Value) {
-            sent = m;
-            local = l;
-            receiver = r;
-            return pf::Ref<ZVTaskFacade>();
-        });
-    hub.sendMessageToUid("u2", "L1", "hi", "https://img", "https://aud", 4, 3, {}, {});
-    DataEngine::setPrivateMessageSender(nullptr);
+    {
+        const pftest::Installed sender(
+            &DataEngine::setPrivateMessageSender, &DataEngine::privateMessageSender,
+            [&](const pf::Ref<PrivateMessage>& m, const std::string& l, const std::string& r, pf::Action, pf::Value) {
+                sent = m;
+                local = l;
+                receiver = r;
+                return pf::Ref<ZVTaskFacade>();
+            });
+        hub.sendMessageToUid("u2", "L1", "hi", "https://img", "https://aud", 4, 3, {}, {});
+    }
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->text(), "hi");
     EXPECT_EQ(sent->imageUrl(), "https://img");

@@ -266,8 +266,7 @@ TEST_F(RequestTaskTest, Code14RenewsTheKeyOnce) {
 TEST_F(RequestTaskTest, ForcedUpdateShowsOneAlertAndDeliversNothing) {
     server.respond("/old.json",
                    json(R"({"resCode":15,"resReason":"old","data":{"updateUrl":" https://store.example/app "}})"));
-    get("/old.json");
-    get("/old.json");
+    const pf::Ref<ZVTaskFacade> kept[] = {get("/old.json"), get("/old.json")};
     ASSERT_TRUE(pump([&] { return server.requestsTo("/old.json").size() == 2 && presenter->alerts.size() == 1; }));
     settle();
     ASSERT_EQ(presenter->alerts.size(), 1u);
@@ -280,17 +279,20 @@ TEST_F(RequestTaskTest, ForcedUpdateShowsOneAlertAndDeliversNothing) {
     alert.clicked(1);
     EXPECT_EQ(presenter->opened, std::vector<std::string>{"https://store.example/app"});
     EXPECT_EQ(presenter->exits, std::vector<int>{0});
+    // The requests keep their tasks for good, as the process ends; this process goes on.
+    for (const auto& facade : kept) hub->cancelTask(facade);
 }
 
 TEST_F(RequestTaskTest, ForcedUpdateOpensOnlyWebAddresses) {
     server.respond("/old.json", json(R"x({"resCode":15,"data":{"updateUrl":"javascript:alert(1)"}})x"));
-    get("/old.json");
+    auto kept = get("/old.json");
     ASSERT_TRUE(pump([&] { return presenter->alerts.size() == 1; }));
     presenter->alerts[0].clicked(1);
     EXPECT_EQ(presenter->opened, std::vector<std::string>{ApiConfiguration::appStoreURL()});
     presenter->alerts[0].clicked(0);  // "取消" opens nothing and ends the process too
     EXPECT_EQ(presenter->opened.size(), 1u);
     EXPECT_EQ(presenter->exits, (std::vector<int>{0, 0}));
+    hub->cancelTask(kept);
 }
 
 TEST_F(RequestTaskTest, CancelledRequestDeliversNothing) {

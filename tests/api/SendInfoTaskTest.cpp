@@ -60,6 +60,8 @@ protected:
         int before = observer->calls;
         facade = start(pf::Action(observer, &Observer::onResult));
         EXPECT_TRUE(pump([&] { return observer->calls > before; }));
+        // As the send queue does once the result is in: the task leaves the running tasks.
+        if (facade) facade->cancel();
         return server.requests();
     }
     DataEngine hub;
@@ -129,7 +131,6 @@ TEST_F(SendInfoTaskTest, PostTextsWithAttachmentTokens) {
         ASSERT_EQ(requests.size(), c.withPicture ? 2u : 1u);
         EXPECT_EQ(requests.back().path, c.path);
         EXPECT_EQ(textParts(requests.back()), c.fields);
-        facade->cancel();
     }
 }
 
@@ -208,6 +209,5 @@ TEST_F(SendInfoTaskTest, AnAttachmentThatCannotGoUpFailsThePost) {
         for (const auto& r : server.requests()) EXPECT_EQ(r.path, "/info/upload.json") << "no post goes out";
         ASSERT_EQ(observer->results.size(), 1u);
         EXPECT_TRUE(observer->results[0]->isFail());
-        facade->cancel();
     }
 }

@@ -53,7 +53,7 @@ TEST_F(ShareServicesTest, SessionStateNamesTheStoredUser) {
 }
 
 TEST_F(ShareServicesTest, RecommendedAppsDescriptor) {
-    pftest::pointServiceAt("K5_MORE_APPS_URL", server.baseUrl());
+    const auto moreApps = pftest::pointServiceAt("MoreAppsURL", server.baseUrl());
     server.respond("/dma/iOS/phone/com.k5.community/cc_appstore/4.2.0/info.json", json(R"({"display":true})"));
     auto hub = DataEngine::create();
     hub->requestShowMoreAppsInfo();

@@ -8,6 +8,7 @@
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/base/Installed.h"
 #include "support/base/TempDir.h"
 
 using namespace apitest;
@@ -88,23 +89,24 @@ TEST(HTTPDownloadTask, RedirectKeepsTheImageQuery) {
 }
 
 TEST(HTTPDownloadTask, RedirectWithinTheConfiguredStorageServiceKeepsTheQuery) {
-    HTTPDownloadTask::setObjectStorageImageTest([](const std::string& url) {
-        return url.rfind("http://vlt.example/", 0) == 0 || url.rfind("http://vlt-cdn.example/", 0) == 0 ||
-               url.find("vlt=1") != std::string::npos;
-    });
+    const pftest::Installed storage(&HTTPDownloadTask::setObjectStorageImageTest,
+                                    &HTTPDownloadTask::objectStorageImageTest, [](const std::string& url) {
+                                        return url.rfind("http://vlt.example/", 0) == 0 ||
+                                               url.rfind("http://vlt-cdn.example/", 0) == 0 ||
+                                               url.find("vlt=1") != std::string::npos;
+                                    });
     EXPECT_EQ(HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?resize=10x10", "http://vlt-cdn.example/a.jpg"),
               "http://vlt-cdn.example/a.jpg?resize=10x10");
     EXPECT_EQ(
         HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?sid=7&resize=10x10", "http://cdn.example/a.jpg"),
         "http://cdn.example/a.jpg?resize=10x10");
-    HTTPDownloadTask::setObjectStorageImageTest(
-        [](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
 }
 
 TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
     server.respond("/up.json", json(R"({"resCode":0,"data":{"url":"https://files/1"}})"));
     pftest::TempDir dir;
     pf::FileManager::writeFile(dir.file("f.bin"), std::string_view("CONTENT"));
+    std::vector<pf::Ref<ZVTaskFacade>> started;
     for (const char* parser : {"UploadResponseParser", "NoSuchParser"}) {
         auto upload = pf::make<ZVHTTPFileUpload>();
         upload->setUrl(server.url("/up.json"));
@@ -115,6 +117,7 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
         auto task = pf::make<HTTPUploadTask>(pf::Action(observer, &Observer::onResult), pf::Value());
         task->setUpload(upload);
         task->setResponseParserName(parser);
+        started.push_back(task->facade());
         ZVTaskEngine::sharedInstance().runTask(task);
         ASSERT_TRUE(server.waitForRequests(std::string(parser) == "NoSuchParser" ? 2 : 1));
         if (std::string(parser) == "UploadResponseParser") {
@@ -131,4 +134,6 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
             EXPECT_GT(r->data()["writtenSize"].longLongValue(), 0);
         }
     EXPECT_EQ(server.requests()[0].part("data")->content, "CONTENT");
+    // The upload that delivered nothing stays registered until its caller cancels it.
+    for (const auto& facade : started) facade->cancel();
 }

@@ -37,6 +37,7 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "api/ApiNotifications.h"
+#include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -105,14 +106,14 @@ protected:
 
 TEST_F(AccountRemovalTest, RemovingAnAccountLeavesNothingOfIt) {
     std::atomic<int> emptied{0};
-    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    const pftest::Installed trashEmptied(&JovaCacheManager::setTrashEmptiedHandler,
+                                         &JovaCacheManager::trashEmptiedHandler, [&emptied] { ++emptied; });
     use("uA");
     use("uB");
     ASSERT_FALSE(pathsNaming("uA").empty());
 
     AppAccountChangeServices().removeAccountData("uA");
     ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > 0; }));
-    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 
     EXPECT_EQ(pathsNaming("uA"), std::vector<std::string>{});
     EXPECT_FALSE(pf::Keychain::password("notes.exampleuA", "42")) << "the note token left the keychain";
@@ -130,14 +131,17 @@ TEST_F(AccountRemovalTest, RemovingAnAccountLeavesNothingOfIt) {
 TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeavesNothing) {
     // The API server, for the post that waits for its writer.
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
-    pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());
+    const pftest::Installed serverCa(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile,
+                                     server.caFile());
+    const auto api = pftest::pointServiceAt("APIBaseURL", server.baseUrl());
     server.respond("/info/postDiscuss.json",
                    pftest::ScriptedResponse{.body = R"({"resCode":0,"data":{"discuss":{"infoId":"d9","infoType":10}}})",
                                             .contentType = "application/json"});
     std::atomic<int> emptied{0};
-    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
-    JovaActionOnLoginManager::setServices(std::make_shared<AppAccountChangeServices>());
+    const pftest::Installed trashEmptied(&JovaCacheManager::setTrashEmptiedHandler,
+                                         &JovaCacheManager::trashEmptiedHandler, [&emptied] { ++emptied; });
+    const pftest::Installed accountServices(&JovaActionOnLoginManager::setServices, &JovaActionOnLoginManager::services,
+                                            std::make_shared<AppAccountChangeServices>());
     auto delegate = pf::make<AppDelegate>([](int) {});
     auto account = [](const std::string& id) {
         auto u = pf::make<JVUser>();
@@ -224,9 +228,6 @@ TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeaves
     }
     info.setUser(nullptr);
     info.setUsers(nullptr);
-    JovaActionOnLoginManager::setServices(nullptr);
-    JovaCacheManager::setTrashEmptiedHandler(nullptr);
-    pf::HttpConfiguration::setExtraCaFile("");
 }
 
 TEST_F(AccountRemovalTest, AnAccountChangeEmptiesTheWebViewsCookieJar) {

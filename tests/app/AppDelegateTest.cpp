@@ -15,12 +15,13 @@
 #include "app/JovaCacheManager.h"
 #include "app/delegate/AppDelegate.h"
 #include "model/AppSetting.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "share/Messenger/OpenApiServices.h"
 #include "share/ShareNotifications.h"
+#include "support/base/Installed.h"
+#include "support/base/ServiceAddress.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/JovaBaseViewController.h"
@@ -54,8 +55,7 @@ private:
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    void SetUp() override { pf::Configuration::setOverride("WebURL", "https://www.k5community.example"); }
-    void TearDown() override { pf::Configuration::setOverride("WebURL", std::nullopt); }
+    const pftest::ScopedConfiguration webHost_ = pftest::pointServiceAt("WebURL", "https://www.k5community.example");
 
     pf::Application& app = pf::Application::sharedApplication();
     std::vector<int> exits;
@@ -261,7 +261,8 @@ TEST_F(AppDelegateTest, InvalidatedAccountLeavesTheListAndTheNextStart) {
         return pf::joinPath(JovaCacheManager::urlCacheRootPath(), ZVUserDefaults::folderNameForUser(id));
     };
     std::atomic<int> emptied{0};
-    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    const pftest::Installed trashEmptied(&JovaCacheManager::setTrashEmptiedHandler,
+                                         &JovaCacheManager::trashEmptiedHandler, [&emptied] { ++emptied; });
     auto guest = user("g1", 5);
     RunInfo::storeUserRecord(pf::Value(pf::Ref<pf::Object>(guest)), RunInfo::kKeyOfGuestUser);
     RunInfo& info = ApiServices::currentRunInfo();
@@ -300,7 +301,6 @@ TEST_F(AppDelegateTest, InvalidatedAccountLeavesTheListAndTheNextStart) {
     EXPECT_EQ(info.users()->size(), 1u);
     // The removed folders' trash is emptied on its own thread.
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return emptied.load() >= 1; }, 10));
-    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
 
 TEST(AppDelegateLog, DebugLinesOnlyWhenAskedFor) {
@@ -309,10 +309,9 @@ TEST(AppDelegateLog, DebugLinesOnlyWhenAskedFor) {
         uint32_t level;
     } cases[] = {{"", 6}, {"7", 7}, {"3", 3}, {"debug", 6}, {"9", 6}};
     for (const auto& c : cases) {
-        pf::Configuration::setOverride("LogLevel", std::string(c.setting));
+        const auto level = pftest::setConfiguration("LogLevel", std::string(c.setting));
         EXPECT_EQ(AppDelegate::shippedLogLevel(), c.level) << c.setting;
     }
-    pf::Configuration::setOverride("LogLevel", std::nullopt);
 }
 
 TEST(AppDelegateLog, APushIsLoggedByTypeAndKeysOnly) {

@@ -4,6 +4,7 @@
 #include "api/RunInfo.h"
 #include "app/AppInfoManager.h"
 #include "pf/foundation/Bundle.h"
+#include "support/base/WithoutFiles.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ protected:
         return delegate->events;
     }
     std::string running = pf::Bundle::main().bundleVersion();
+    const pftest::WithoutFiles appInfo_{AppInfoManager::localFilePath()};
 };
 
 TEST_F(AppInfoManagerTest, FirstStartHasNoBadge) {

@@ -25,9 +25,16 @@ class ServiceTest : public apitest::ApiServerTest {
 protected:
     void SetUp() override {
         ApiServerTest::SetUp();
-        pftest::pointServiceAt("K5_FEEDBACK_URL", server.baseUrl());
-        pftest::pointServiceAt("K5_PUSH_URL", server.baseUrl());
+        outside_.pointServiceAt("FeedbackServiceURL", server.baseUrl());
+        outside_.pointServiceAt("PushServiceURL", server.baseUrl());
     }
+    void TearDown() override {
+        outside_.restore();
+        ApiServerTest::TearDown();
+    }
+
+private:
+    pftest::ScopedConfiguration outside_;
 };
 
 inline std::string gb(const std::string& utf8) { return pf::text::utf8ToGb18030(utf8).value_or(""); }

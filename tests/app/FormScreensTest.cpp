@@ -26,6 +26,7 @@
 #include "pf/ui/NavigationController.h"
 #include "support/api/Recorders.h"
 #include "support/base/ServiceAddress.h"
+#include "support/base/WithoutFiles.h"
 #include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
@@ -40,7 +41,7 @@ class FormScreensTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         pftest::ScreenTest::SetUp();
-        pftest::pointServiceAt("K5_FEEDBACK_URL", portal()->origin());
+        feedback_.pointServiceAt("FeedbackServiceURL", portal()->origin());
     }
     static std::string hudText() { return pftest::hudText("|"); }
     void typeInto(const pf::Ref<pf::View>& input, const std::string& text) {
@@ -69,6 +70,9 @@ protected:
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     ScreenServices::Replacement services{
         {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
+    pftest::ScopedConfiguration feedback_;
+    // The newest version the last check found: each test's own check starts from none.
+    const pftest::WithoutFiles appInfo_{AppInfoManager::localFilePath()};
 };
 
 // ---- Application feedback ------------------------------------------------------------------------

@@ -9,18 +9,21 @@
 #include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
+#include "app/AppInfoManager.h"
+#include "app/AppStoreScoreInvitor.h"
 #include "app/StartSideWork.h"
 #include "app/screens/JVAdBannerView.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "app/screens/K6HomeViewController.h"
 #include "compose/input/RequestTipDataManager.h"
 #include "pf/foundation/Bundle.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/ui/Application.h"
 #include "support/api/Recorders.h"
 #include "support/app/RecordedScreens.h"
 #include "support/app/TestToolGrid.h"
+#include "support/base/ServiceAddress.h"
+#include "support/base/WithoutFiles.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/JVDB_Tool.h"
 #include "ui/JVLoadingView.h"
@@ -35,7 +38,9 @@ class HomeScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        pf::Configuration::setOverride(kImageHostKey, portal()->origin() + "/");
+        // The rating prompt counts every home shown as a launch: each test is a first run.
+        AppStoreScoreInvitor::resetSharedInstance();
+        imageHost_.pointServiceAt(kImageHostKey, portal()->origin() + "/");
         gridRegistered = pftest::registerTestToolGrid();
         RunInfo& info = ApiServices::currentRunInfo();
         auto user = pf::make<JVUser>();
@@ -57,7 +62,7 @@ protected:
         home.reset();
         nav.reset();
         ScreenTest::TearDown();
-        pf::Configuration::setOverride(kImageHostKey, std::nullopt);
+        imageHost_.restore();
     }
 
     // The home as the application makes it, its requests still on their way.
@@ -80,6 +85,10 @@ protected:
     }
 
     static constexpr const char* kImageHostKey = "ImageHost";
+    pftest::ScopedConfiguration imageHost_;
+    // The newest version the last check found, and the launches the rating prompt counted (every
+    // home shown counts one): each test starts from none.
+    const pftest::WithoutFiles stored_{AppInfoManager::localFilePath(), AppStoreScoreInvitor::localFilePath()};
     // The version check's alert, answered by the test.
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     ScreenServices::Replacement services{

@@ -12,6 +12,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
 #include "ui/DiskURLCache.h"
+#include "support/base/Installed.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -34,6 +35,16 @@ std::vector<std::string> entries(const std::string& folder) {
 
 class JovaCacheManagerTest : public pftest::ManualClockTest {
 protected:
+    // The caches and their trash are the device's, which every test of the process shares: each
+    // test here counts what lies in them, so it starts with none and leaves none.
+    void SetUp() override { emptyCaches(); }
+    void TearDown() override { emptyCaches(); }
+    static void emptyCaches() {
+        for (const std::string& folder : {JovaCacheManager::imageCachePath(), JovaCacheManager::urlCacheRootPath(),
+                                          pf::joinPath(ZVSandbox::tmpPath(), "cache")})
+            pf::FileManager::remove(folder);
+    }
+
     std::string image = JovaCacheManager::imageCachePath();
     std::string account = pf::joinPath(JovaCacheManager::urlCacheRootPath(), "u1");
     double now() const { return clock.now().secondsSince1970; }
@@ -100,9 +111,11 @@ TEST_F(JovaCacheManagerTest, ManualCleaningEmptiesBothCachesAndTheTrash) {
     makeFile(image + "/i", 5, minutesAgo(0));
     makeFile(account + "/r", 5, minutesAgo(0));
     std::vector<double> tips;
-    JovaCacheManager::setStatusTipStarter([&tips](double p) { tips.push_back(p); });
+    const pftest::Installed tipStarter(&JovaCacheManager::setStatusTipStarter, &JovaCacheManager::statusTipStarter,
+                                       [&tips](double p) { tips.push_back(p); });
     std::atomic<bool> emptied{false};
-    JovaCacheManager::setTrashEmptiedHandler([&emptied] { emptied = true; });
+    const pftest::Installed trashEmptied(&JovaCacheManager::setTrashEmptiedHandler,
+                                         &JovaCacheManager::trashEmptiedHandler, [&emptied] { emptied = true; });
 
     auto manager = JovaCacheManager::sharedInstance();
     manager->removeCacheAndDoCleanAfterDelay(0, true);
@@ -118,13 +131,12 @@ TEST_F(JovaCacheManagerTest, ManualCleaningEmptiesBothCachesAndTheTrash) {
     EXPECT_TRUE(entries(manager->temCachePath()).empty());
     EXPECT_FALSE(manager->isCleanning());
     EXPECT_NE(JovaCacheManager::sharedInstance(), manager) << "released after its last cleaning";
-    JovaCacheManager::setStatusTipStarter(nullptr);
-    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
 
 TEST_F(JovaCacheManagerTest, AccountFoldersGoToTheTrash) {
     std::atomic<int> emptied{0};
-    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    const pftest::Installed trashEmptied(&JovaCacheManager::setTrashEmptiedHandler,
+                                         &JovaCacheManager::trashEmptiedHandler, [&emptied] { ++emptied; });
     auto manager = pf::make<JovaCacheManager>();
     EXPECT_FALSE(manager->removeUserAccountsRelatedPath(""));
 
@@ -140,12 +152,12 @@ TEST_F(JovaCacheManagerTest, AccountFoldersGoToTheTrash) {
     // An id without folders still empties the trash, without error.
     EXPECT_TRUE(manager->removeUserAccountsRelatedPath("nobody"));
     ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() == 2; }));
-    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
 
 TEST_F(JovaCacheManagerTest, AnUnsafeIdsFoldersGoByTheirEncodedName) {
     std::atomic<int> emptied{0};
-    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    const pftest::Installed trashEmptied(&JovaCacheManager::setTrashEmptiedHandler,
+                                         &JovaCacheManager::trashEmptiedHandler, [&emptied] { ++emptied; });
     const std::string odd = "../u1";
     const std::string folder = ZVUserDefaults::folderNameForUser(odd);
     ASSERT_NE(folder, odd);
@@ -160,7 +172,6 @@ TEST_F(JovaCacheManagerTest, AnUnsafeIdsFoldersGoByTheirEncodedName) {
     EXPECT_FALSE(pf::FileManager::exists(cache));
     EXPECT_TRUE(pf::FileManager::exists(account + "/keep")) << "the plain id's folder is another account's";
     ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() == 1; }));
-    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
 
 TEST_F(JovaCacheManagerTest, AFileInTheCacheRootSurvivesACleaning) {
@@ -219,7 +230,8 @@ TEST_F(JovaCacheManagerTest, RealUrlCacheEntriesAgeOutByTheirIndex) {
 
 TEST_F(JovaCacheManagerTest, TrashThatCannotBeEmptiedDoesNotSpinForever) {
     std::atomic<bool> emptied{false};
-    JovaCacheManager::setTrashEmptiedHandler([&emptied] { emptied = true; });
+    const pftest::Installed trashEmptied(&JovaCacheManager::setTrashEmptiedHandler,
+                                         &JovaCacheManager::trashEmptiedHandler, [&emptied] { emptied = true; });
     auto manager = pf::make<JovaCacheManager>();
     manager->safeMakeSureTmpPath();
     std::string locked = pf::joinPath(manager->temCachePath(), "locked");
@@ -232,7 +244,6 @@ TEST_F(JovaCacheManagerTest, TrashThatCannotBeEmptiedDoesNotSpinForever) {
     if (::geteuid() != 0) {
         EXPECT_TRUE(pf::FileManager::exists(locked + "/f"));
     }
-    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
 
 }  // namespace

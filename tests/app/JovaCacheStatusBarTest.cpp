@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/JovaCacheStatusBar.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/base/Installed.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -9,13 +12,16 @@ namespace {
 class JovaCacheStatusBarTest : public pftest::ManualClockTest {
 protected:
     void SetUp() override {
-        JovaCacheStatusBar::setTipPresenter(
-            [this](const std::optional<std::string>& t) { tips.push_back(t.value_or("<hidden>")); });
+        presenter_.emplace(&JovaCacheStatusBar::setTipPresenter, &JovaCacheStatusBar::tipPresenter,
+                           [this](const std::optional<std::string>& t) { tips.push_back(t.value_or("<hidden>")); });
         token = pf::NotificationCenter::defaultCenter().addObserverForName(
             "CleanCacheAnimateFinish", pf::Value(), [this](const pf::Notification&) { ++finished; });
     }
     void TearDown() override {
-        JovaCacheStatusBar::setTipPresenter(nullptr);
+        // A bar still animating ends with the test, which releases it: the next test would find
+        // the shared bar halfway through this one's count.
+        run(3.0);
+        presenter_.reset();
         pf::NotificationCenter::defaultCenter().removeObserver(token.get());
     }
     void run(double seconds) {
@@ -27,6 +33,7 @@ protected:
     std::vector<std::string> tips;
     int finished = 0;
     pf::Ref<pf::Object> token;
+    std::optional<pftest::Installed> presenter_;
 };
 
 TEST_F(JovaCacheStatusBarTest, PercentTipCountsUpInStepsOfFive) {

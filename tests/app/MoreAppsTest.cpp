@@ -23,7 +23,7 @@ protected:
     MoreAppsTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
     void SetUp() override {
         pftest::ScreenTest::SetUp();
-        pftest::pointServiceAt("K5_MORE_APPS_URL", server().baseUrl());
+        moreApps_.pointServiceAt("MoreAppsURL", server().baseUrl());
         pf::UserDefaults::standard().removeObjectForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData);
         path = pf::make<JVMoreAppsViewController>()->listURL().substr(server().baseUrl().size());
         pf::Application::sharedApplication().setURLOpener([this](const pf::Url& url) {
@@ -43,6 +43,7 @@ protected:
     }
     std::string path;
     std::vector<std::string> opened;
+    pftest::ScopedConfiguration moreApps_;
 };
 
 TEST_F(MoreAppsTest, ServerListThenKeptListThenBundledList) {
@@ -133,7 +134,7 @@ TEST_F(MoreAppsTest, IconsLoadOnlyOverTheWeb) {
 class MoreAppsPortalTest : public pftest::ScreenTest {};
 
 TEST_F(MoreAppsPortalTest, ThePortalsListIsShown) {
-    pftest::pointServiceAt("K5_MORE_APPS_URL", portal()->origin());
+    const auto moreApps = pftest::pointServiceAt("MoreAppsURL", portal()->origin());
     pf::UserDefaults::standard().removeObjectForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData);
     auto screen = show(pf::make<JVMoreAppsViewController>());
     EXPECT_EQ(screen->apps().size(), 3u);

@@ -20,6 +20,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/Thread.h"
+#include "support/base/Installed.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 
@@ -32,7 +33,6 @@ protected:
         SendInfosManager::sharedInstance()->setDataEngine(&dataEngine());
     }
     void TearDown() override {
-        SendInfoTask::setImagePreparer(nullptr);
         fastForwardBy(5.0);
         SendInfosManager::sharedInstance()->removeAllInfos();
         SendInfosManager::sharedInstance()->setDataEngine(nullptr);
@@ -82,10 +82,13 @@ TEST_F(PostAuthorTest, APostSwitchedAwayFromMidSendReachesThePortalOnlyAsItsAuth
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> holding{false};
-    SendInfoTask::setImagePreparer([&holding, released](const ImageModel& picture, int32_t) {
-        if (!holding.exchange(true)) ZVTaskEngine::sharedInstance().thread()->perform([released] { released.wait(); });
-        return pf::FileManager::readFile(picture.originalImage());
-    });
+    const pftest::Installed preparer(
+        &SendInfoTask::setImagePreparer, &SendInfoTask::imagePreparer,
+        [&holding, released](const ImageModel& picture, int32_t) {
+            if (!holding.exchange(true))
+                ZVTaskEngine::sharedInstance().thread()->perform([released] { released.wait(); });
+            return pf::FileManager::readFile(picture.originalImage());
+        });
     const std::string folder = DraftManager::getSendingDraftFileDir();
     auto post = pf::make<Draft>();
     post->setType(0);

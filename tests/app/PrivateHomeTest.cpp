@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 TEST(PrivateHome, StoresLogsAndSettingsAreReadableByTheUserOnly) {
     pftest::TempDir home("privatehome");
     const std::string previous = pf::Sandbox::homePath();
+    // The shared stores an earlier test of the process opened keep writing where they were
+    // opened: they open again in this home, and in the process's own once it is back.
+    pf::UserDefaults::resetStandard();
+    DADatabase::selfDestroy();
     pf::Sandbox::setHomePath(home.path());
     const mode_t oldMask = ::umask(022);
 
@@ -50,6 +54,7 @@ TEST(PrivateHome, StoresLogsAndSettingsAreReadableByTheUserOnly) {
     }
     DADatabase::selfDestroy();
     pf::Sandbox::setHomePath(previous);
+    pf::UserDefaults::resetStandard();
     EXPECT_GE(files, 5u);  // ud.db, the statistics queue, log.txt, the settings, the keychain
     EXPECT_TRUE(open.empty()) << [&] {
         std::string all;

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "api/ApiNotifications.h"
 
+#include <optional>
 #include <set>
 
 #include "api/ApiServices.h"
@@ -14,6 +15,7 @@
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Device.h"
 #include "model/JVUser.h"
+#include "support/base/Installed.h"
 
 namespace {
 
@@ -47,12 +49,12 @@ class PushRegistrationTest : public apptest::ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        JovaActionOnLoginManager::setServices(services);
+        services_.emplace(&JovaActionOnLoginManager::setServices, &JovaActionOnLoginManager::services, services);
         server.respond("/pns/service/register", apptest_json("{\"resCode\":200}"));
         server.respond("/pns/service/unregister", apptest_json("{\"resCode\":200}"));
     }
     void TearDown() override {
-        JovaActionOnLoginManager::setServices(nullptr);
+        services_.reset();
         ServiceTest::TearDown();
     }
     static pftest::ScriptedResponse apptest_json(const std::string& body) {
@@ -71,6 +73,9 @@ protected:
 
     std::shared_ptr<RecordingServices> services = std::make_shared<RecordingServices>();
     pf::Ref<JovaActionOnLoginManager> manager = JovaActionOnLoginManager::create();
+
+private:
+    std::optional<pftest::Installed> services_;
 };
 
 TEST_F(PushRegistrationTest, RegisterQueryInItsOrder) {

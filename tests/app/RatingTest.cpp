@@ -9,6 +9,7 @@
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
+#include "support/base/WithoutFiles.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ protected:
         return v ? *v : pf::Value();
     }
     std::vector<pf::Ref<AppStoreScoreInvitor>> runs;
+    const pftest::WithoutFiles ratingFile_{AppStoreScoreInvitor::localFilePath()};
 };
 
 TEST_F(RatingTest, FirstPromptNeedsFiveLaunchesAndAnArticle) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "account/StoredAccounts.h"
@@ -26,6 +27,7 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/Lifetime.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/Installed.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -39,8 +41,10 @@ class RefusedWhileWritingTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        JovaActionOnLoginManager::setServices(std::make_shared<AppAccountChangeServices>());
-        JovaCacheManager::setTrashEmptiedHandler([this] { ++emptied; });
+        services_.emplace(&JovaActionOnLoginManager::setServices, &JovaActionOnLoginManager::services,
+                          std::make_shared<AppAccountChangeServices>());
+        trashEmptied_.emplace(&JovaCacheManager::setTrashEmptiedHandler, &JovaCacheManager::trashEmptiedHandler,
+                              [this] { ++emptied; });
         SendInfosManager::sharedInstance()->setDataEngine(&dataEngine());
         // The application's delegate takes the invalidated account away, as it does while running.
         lifetime.observe(kNotificationOfAccountInvalid, {}, [this](const pf::Notification&) {
@@ -55,8 +59,8 @@ protected:
         lifetime.clear();
         SendInfosManager::sharedInstance()->removeAllInfos();
         SendInfosManager::sharedInstance()->setDataEngine(nullptr);
-        JovaActionOnLoginManager::setServices(nullptr);
-        JovaCacheManager::setTrashEmptiedHandler(nullptr);
+        trashEmptied_.reset();
+        services_.reset();
         RunInfo& info = ScreenServices::currentRunInfo();
         info.setUser(nullptr);
         StoredAccounts::setUsers(info, {});
@@ -96,6 +100,8 @@ protected:
     int invalidations = 0;
     pf::Ref<AppDelegate> delegate = pf::make<AppDelegate>([](int) {});
     pf::Lifetime lifetime;
+    std::optional<pftest::Installed> services_;
+    std::optional<pftest::Installed> trashEmptied_;
 };
 
 }  // namespace

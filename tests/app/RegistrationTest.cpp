@@ -188,17 +188,14 @@ TEST(Registration, EveryRegisteredScreenHasATest) {
 // Reply parsers no test names yet. Each one a test comes to name must leave this list (the test
 // fails for a listed parser that is named), so it only shrinks.
 namespace {
+// A list of names reads as filled lines; the formatter would give each name a line of its own.
+// clang-format off
 const std::set<std::string> kParsersWithoutATestYet = {
-    "FeedbackResponseParser",
-    "FeedbackUploadAttachmentsResponseParser",
-    "List_Me_Discuss_BeCommented_Parser",
-    "List_Me_Discuss_BeMentioned_Parser",
-    "List_Subs_Hot_Subject_Parser",
-    "List_Subs_Latest_Subjects_Parser",
-    "List_User_Discuss_Parser",
-    "List_User_Info_Commented_Parser",
-    "List_User_Info_Praised_Parser",
+    "FeedbackResponseParser", "FeedbackUploadAttachmentsResponseParser", "List_Me_Discuss_BeCommented_Parser",
+    "List_Me_Discuss_BeMentioned_Parser", "List_Subs_Hot_Subject_Parser", "List_Subs_Latest_Subjects_Parser",
+    "List_User_Discuss_Parser", "List_User_Info_Commented_Parser", "List_User_Info_Praised_Parser",
 };
+// clang-format on
 }  // namespace
 
 // Every reply parser registered by name is parsed in some test: a new parser without one fails here.
@@ -217,32 +214,22 @@ TEST(Registration, EveryRegisteredParserHasATest) {
 }
 
 TEST(StaticRegistrarScanner, FindsCodeRunAtLoad) {
+    // The scanned source is this test's input and stays as written: the formatter would lay the
+    // C++ inside the raw string out as code.
+    // clang-format off
     const std::string definitions = R"cpp(
-        struct Registrar {
-            explicit Registrar(const char* name);
-        };
-        class Installer : public pf::Object {
-        public:
-            Installer() { install(); }
-        };
-        struct Counted {
-            int count = countAll();
-        };
-        struct Row {
-            const char* name;
-            int size;
-        };
-        class Plain {
-        public:
-            Plain() = default;
-            static Plain* make(int size = defaultSize());
-        };
+struct Registrar { explicit Registrar(const char* name); };
+class Installer : public pf::Object {
+public:
+    Installer() { install(); }
+};
+struct Counted { int count = countAll(); };
+struct Row { const char* name; int size; };
+class Plain { public: Plain() = default; static Plain* make(int size = defaultSize()); };
 #define REGISTER_SCREEN(X) const bool registered##X = registerScreen(#X);
-#define DECLARE_ROW(X) \
-            struct X##Row {    \
-                int size;      \
-            };
-    )cpp";
+#define DECLARE_ROW(X) struct X##Row { int size; };
+)cpp";
+    // clang-format on
     const struct {
         const char* source;
         std::vector<std::string> found;
@@ -283,8 +270,8 @@ TEST(StaticRegistrarScanner, FindsCodeRunAtLoad) {
         {"const auto maker = [](const pf::Rect& frame) { return install(frame); };", {}},
         {"void f() { static const bool once = [] { install(); return true; }(); Installer here; }", {}},
         {"Installer::Installer() : count_(countAll()), rows_{makeRows()} { install(); }", {}},
-        {"class Screen : public Base {\n    Screen() : Base(make()) {}\n    int count_ = countAll();\n    static "
-         "Screen* shared();\n};",
+        {"class Screen : public Base {\n    Screen() : Base(make()) {}\n    int count_ = countAll();\n"
+         "    static Screen* shared();\n};",
          {}},
         {"DECLARE_ROW(Top)\nenum class Kind { A = 1, B = two() };\nextern \"C\" { int plain; }", {}},
         {"auto js = R\"js(const bool x = [] { install(); }();)js\";\n// static Installer installer;", {}},

@@ -29,6 +29,8 @@
 #include "pf/ui/ActivityIndicatorView.h"
 #include "support/api/Recorders.h"
 #include "support/app/RecordedScreens.h"
+#include "support/base/Installed.h"
+#include "support/base/WithoutFiles.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ScreenServices.h"
@@ -55,6 +57,10 @@ protected:
         pftest::ScreenTest::TearDown();
         JovaSettingManager::resetSharedInstance();
     }
+    // The settings kept on the device and the newest version the last check found: each test
+    // starts from none.
+    const pftest::WithoutFiles stored_{pf::joinPath(AppSetting::appInfoPath(), AppSetting::kFileName),
+                                       AppInfoManager::localFilePath()};
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     ScreenServices::Replacement services{
         {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
@@ -192,7 +198,8 @@ TEST_F(SettingsTest, ShowLoginGoesToAccountsLoginOrBack) {
 
 TEST_F(SettingsTest, OneCleaningAtATimeAndTheSpinnerStopsOnTheTip) {
     int started = 0;
-    JovaCacheManager::setStatusTipStarter([&started](double) { ++started; });
+    const pftest::Installed tipStarter(&JovaCacheManager::setStatusTipStarter, &JovaCacheManager::statusTipStarter,
+                                       [&started](double) { ++started; });
     ApiServices::currentRunInfo().setUser(userOf("10001", 0, "云中漫步"));
     auto screen = show(pf::make<JVSettingsViewController>());
     ASSERT_TRUE(ui().tapText("清理缓存"));
@@ -206,7 +213,6 @@ TEST_F(SettingsTest, OneCleaningAtATimeAndTheSpinnerStopsOnTheTip) {
     EXPECT_FALSE(spinner->isAnimating());
     EXPECT_TRUE(spinner->isHidden());
     EXPECT_FALSE(screen->isCleaningCache());
-    JovaCacheManager::setStatusTipStarter(nullptr);
 }
 
 TEST_F(SettingsTest, TextOnlySwitchActsAtOnce) {

@@ -135,12 +135,12 @@ class ShippedProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(K5_PROGRAM)) << K5_PROGRAM;
-        pftest::pointApplicationAt(portal.get());
         // The seed offers a newer version, whose prompt would cover the screens looked at.
         portal->query("UPDATE app_info SET version=?", {pf::Value(pf::Bundle::main().bundleVersion())});
     }
 
     pftest::RunningPortal portal;
+    const pftest::ProgramEnvironment pointed = pftest::pointApplicationAt(portal.get());
 };
 
 }  // namespace

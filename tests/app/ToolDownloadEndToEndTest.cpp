@@ -41,7 +41,7 @@ class ToolDownloadEndToEnd : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        pftest::pointServiceAt("K5_IMAGE_HOST", portal()->origin() + "/");
+        imageHost_.pointServiceAt("ImageHost", portal()->origin() + "/");
         ASSERT_TRUE(pftest::signInAsDemoUser());
         ApiServices::currentRunInfo().setNeedsShowCover(false);
         pf::UserDefaults::standard().setObject(pf::Value(pf::Bundle::main().bundleVersion()),
@@ -62,7 +62,7 @@ protected:
         home_.reset();
         nav_.reset();
         JVToolManager::releaseInstance();
-        pftest::restoreServiceAddress("K5_IMAGE_HOST");
+        imageHost_.restore();
     }
 
     // The home with its grid, once the portal answered.
@@ -136,6 +136,7 @@ protected:
     pf::Ref<pf::Object> observer_;
     std::vector<State> states_;
     ScreenServices::Replacement routing_{{.router = JVViewControllerSwitch::sharedInstance()}};
+    pftest::ScopedConfiguration imageHost_;
 };
 
 }  // namespace

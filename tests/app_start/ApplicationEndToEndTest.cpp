@@ -21,6 +21,7 @@
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
 #include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/media/MoviePlayerController.h"
@@ -29,6 +30,7 @@
 #include "support/app/AppProcess.h"
 #include "support/app/Screenshots.h"
 #include "support/app/TestToolGrid.h"
+#include "support/base/TempDir.h"
 #include "support/portal/RunningPortal.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "timeline/JVSquareHotTopic_InfoListViewController.h"
@@ -48,9 +50,17 @@ public:
 class ApplicationEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        pftest::pointApplicationAt(portal.get());
+        // Each test is a new device: its starts share an application home of their own, as a
+        // device's do, and find nothing an earlier test's starts stored in this process.
+        previousHome_ = pf::Sandbox::homePath();
+        pf::Sandbox::setHomePath(device_.path());
+        pf::UserDefaults::resetStandard();
         // The seed offers a newer version, whose prompt would cover the screens these starts tap.
         portal->query("UPDATE app_info SET version=?", {pf::Value(pf::Bundle::main().bundleVersion())});
+    }
+    void TearDown() override {
+        pf::Sandbox::setHomePath(previousHome_);
+        pf::UserDefaults::resetStandard();
     }
 
     // The screen's class name, or the name the "not available" page stands for.
@@ -79,6 +89,11 @@ protected:
     }
 
     pftest::RunningPortal portal;
+    const pftest::ProgramEnvironment pointed = pftest::pointApplicationAt(portal.get());
+
+private:
+    pftest::TempDir device_{"k5device"};
+    std::string previousHome_;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "model/JVUser.h"
 #include "pf/foundation/FileManager.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/base/Installed.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
@@ -63,6 +64,10 @@ protected:
         queue = nullptr;
         ApiServices::currentRunInfo().setUser(nullptr);
         pf::CookieStorage::shared().deleteCookiesForUrl(server.baseUrl());
+        // What the queue kept on the disk goes with the test: the drafts it saved and the media
+        // of the posts it took, which a later test's queue would otherwise find.
+        FileManager::remove(DraftManager::getDraftDirectory(""));
+        FileManager::remove(DraftManager::getSendingDraftFileDir());
         ApiServerTest::TearDown();
     }
     // The account signed in from now on, announced as the application announces a switch.
@@ -407,7 +412,8 @@ TEST_F(SendQueueTest, APostThatWouldLoseAnAttachmentStaysADraftWithAllOfIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        SendInfoTask::setImagePreparer(
+        const pftest::Installed preparer(
+            &SendInfoTask::setImagePreparer, &SendInfoTask::imagePreparer,
             c.pictureUnpreparable ? SendInfoTask::ImagePreparer([](const ImageModel&, int32_t) { return std::nullopt; })
                                   : nullptr);
         server.respond("/info/upload.json",
@@ -441,7 +447,6 @@ TEST_F(SendQueueTest, APostThatWouldLoseAnAttachmentStaysADraftWithAllOfIt) {
             EXPECT_TRUE(FileManager::isFile(kept->audioFilePath()));
         }
     }
-    SendInfoTask::setImagePreparer(nullptr);
 }
 
 TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
@@ -460,7 +465,7 @@ TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
 }
 
 TEST_F(SendQueueTest, TransportFailureOfARepost) {
-    pftest::pointServiceAt("K5_API_BASE_URL", "https://127.0.0.1:1");  // nothing listens there
+    const auto api = pftest::pointServiceAt("APIBaseURL", "https://127.0.0.1:1");  // nothing listens there
     signIn("u8");
     queue->addSendInfo(item(1, "no network", "1700000003"), "u8");
     ASSERT_TRUE(pump([&] { return idle(); }));

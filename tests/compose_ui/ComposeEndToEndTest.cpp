@@ -17,6 +17,7 @@
 #include "model/Comment.h"
 #include "model/JVUser.h"
 #include "pf/graphics/Image.h"
+#include "support/base/Installed.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 
@@ -35,10 +36,12 @@ protected:
         ASSERT_TRUE(pftest::signInAsDemoUser());
         userId = ScreenServices::currentRunInfo().user()->userId();
         DraftManager::removeAllDraftsForUserId(userId);
-        AQRecorder::setDefaultInputFactory([this] { return input; });
-        SendInfoTask::setImagePreparer([](const ImageModel& picture, int32_t useType) {
-            return JVImageProcess::sharedInstance().uploadImageDataWithModel(picture, useType);
-        });
+        recorderInput_.emplace(&AQRecorder::setDefaultInputFactory, &AQRecorder::defaultInputFactory,
+                               [this] { return input; });
+        preparer_.emplace(&SendInfoTask::setImagePreparer, &SendInfoTask::imagePreparer,
+                          [](const ImageModel& picture, int32_t useType) {
+                              return JVImageProcess::sharedInstance().uploadImageDataWithModel(picture, useType);
+                          });
         SendInfosManager::sharedInstance()->setDataEngine(&dataEngine());
         SendInfosManager::sharedInstance()->setBanner(banner);
     }
@@ -46,8 +49,8 @@ protected:
         fastForwardBy(5.0);
         if (root()->presentedViewController()) root()->dismissViewController(false);
         runUntilIdle();
-        AQRecorder::setDefaultInputFactory(nullptr);
-        SendInfoTask::setImagePreparer(nullptr);
+        recorderInput_.reset();
+        preparer_.reset();
         SendInfosManager::sharedInstance()->removeAllInfos();
         SendInfosManager::sharedInstance()->setDataEngine(nullptr);
         SendInfosManager::sharedInstance()->setBanner(nullptr);
@@ -76,6 +79,7 @@ protected:
     std::string userId;
     std::shared_ptr<ManualSampleSource> input = std::make_shared<ManualSampleSource>();
     std::shared_ptr<Banner> banner = std::make_shared<Banner>();
+    std::optional<pftest::Installed> recorderInput_, preparer_;
 };
 
 TEST_F(ComposeEndToEndTest, ACommentWithAFilteredPictureAndAClipReachesTheList) {

@@ -8,8 +8,8 @@
 namespace {
 
 const char* kCards =
-    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nTEL;TYPE=CELL:(010) 1234-5678\r\nTEL:+86 "
-    "139-0000-0000\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nTEL;TYPE=CELL:(010) 1234-5678\r\n"
+    "TEL:+86 139-0000-0000\r\nEND:VCARD\r\n"
     "BEGIN:VCARD\r\nN:;Alice;;;\r\nTEL:555 01#2\r\nEND:VCARD\r\n"
     "BEGIN:VCARD\r\nN:无号码;人;;;\r\nEND:VCARD\r\n"
     "BEGIN:VCARD\r\nN:李;四;小;;\r\nitem1.TEL:1860000\r\n 1111\r\nEND:VCARD\r\n";

@@ -8,6 +8,7 @@
 #include "media/ManualSampleSource.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/ui/Application.h"
+#include "support/base/Installed.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/AdScrollView.h"
 #include "ui/ProgressOverlay.h"
@@ -37,7 +38,8 @@ protected:
 
     void SetUp() override {
         ScreenTest::SetUp();
-        AQRecorder::setDefaultInputFactory([this] { return input; });
+        recorderInput_.emplace(&AQRecorder::setDefaultInputFactory, &AQRecorder::defaultInputFactory,
+                               [this] { return input; });
         screen = show(pf::make<ZVViewController>());
         board = pf::make<CustomBoard>(pf::Rect(0, screen->view()->bounds().size.height - 216, 320, 216));
         board->setNeedSaveFile(true);
@@ -50,7 +52,7 @@ protected:
         board->reset();
         board->removeFromSuperview();
         board = nullptr;
-        AQRecorder::setDefaultInputFactory(nullptr);
+        recorderInput_.reset();
         ScreenTest::TearDown();
     }
 
@@ -70,6 +72,7 @@ protected:
     }
 
     std::shared_ptr<ManualSampleSource> input = std::make_shared<ManualSampleSource>();
+    std::optional<pftest::Installed> recorderInput_;
     std::shared_ptr<BoardDelegate> delegate = std::make_shared<BoardDelegate>();
     pf::Ref<ZVViewController> screen;
     pf::Ref<CustomBoard> board;

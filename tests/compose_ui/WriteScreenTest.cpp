@@ -23,6 +23,7 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/ActionSheet.h"
 #include "pf/ui/Keyboard.h"
+#include "support/base/Installed.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -177,7 +178,8 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        AQRecorder::setDefaultInputFactory([this] { return input; });
+        recorderInput_.emplace(&AQRecorder::setDefaultInputFactory, &AQRecorder::defaultInputFactory,
+                               [this] { return input; });
         SendInfosManager::sharedInstance()->setDataEngine(&dataEngine());
         ZVUserDefaults::sharedInstance().removeValueForKey("kKeyOfLastAtFriends");
         DraftManager::removeAllDraftsForUserId(userId());
@@ -189,7 +191,7 @@ protected:
             runUntilIdle();
         }
         screen = nullptr;
-        AQRecorder::setDefaultInputFactory(nullptr);
+        recorderInput_.reset();
         SendInfosManager::sharedInstance()->removeAllInfos();
         SendInfosManager::sharedInstance()->setDataEngine(nullptr);
         ScreenTest::TearDown();
@@ -220,6 +222,7 @@ protected:
     }
 
     std::shared_ptr<ManualSampleSource> input = std::make_shared<ManualSampleSource>();
+    std::optional<pftest::Installed> recorderInput_;
     pf::Ref<W> screen;
 };
 

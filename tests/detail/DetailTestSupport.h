@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "model/SpecialItem.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/TableView.h"
+#include "support/base/Installed.h"
 #include "support/ui/RowTable.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/TimelineTheme.h"
@@ -93,13 +95,15 @@ struct BlockTableTest : ::testing::Test {
     pftest::UiDriver ui;
     pf::Ref<RecordingBlockDelegate> owner = pf::make<RecordingBlockDelegate>();
     pf::Ref<BlockTable> table;
+    std::optional<pftest::Installed> measurer_;
 
     void SetUp() override {
-        RichInfoTextMeasurer::install();
+        measurer_.emplace(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                          std::make_shared<RichInfoTextMeasurer>());
         table = BlockTable::in(ui);
         table->owner = owner;
     }
-    void TearDown() override { InfoTextMeasurer::install(nullptr); }
+    void TearDown() override { measurer_.reset(); }
     template <class Cell = JVInfoBlockCell>
     pf::Ref<Cell> cell(int32_t row) {
         return table->cell<Cell>(row);

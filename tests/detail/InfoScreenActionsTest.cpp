@@ -3,6 +3,7 @@
 // kind of info, the gallery row kept across list changes, and picture-view statistics.
 #include "InfoScreenFixture.h"
 #include "detail/blocks/JVMediaInfoBlockCells.h"
+#include "support/base/ServiceAddress.h"
 
 using detailtest::InfoScreenTest;
 using detailtest::Posts;
@@ -168,7 +169,7 @@ TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
         opened.push_back(u.absoluteString());
         return true;
     });
-    pf::Configuration::setOverride("AllowedGameSchemes", std::string("k5cards,starport"));
+    const auto schemes = pftest::setConfiguration("AllowedGameSchemes", std::string("k5cards,starport"));
     const struct {
         bool installed;
         const char* scheme;
@@ -189,7 +190,6 @@ TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
         EXPECT_EQ(JVInfoMediaActions::openGame(game), c.result) << c.scheme << " " << c.download;
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"k5cards://", "https://store.example/app"}));
-    pf::Configuration::setOverride("AllowedGameSchemes", std::nullopt);
     pf::Application::sharedApplication().setURLOpener({});
 }
 

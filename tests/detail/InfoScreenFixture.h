@@ -39,7 +39,6 @@
 #include "model/Resource.h"
 #include "model/VoteInfoBlock.h"
 #include "model/VoteItem.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Clock.h"

@@ -15,29 +15,20 @@ namespace {
 
 // Calls the client has that the portal has not been given yet. Each one the portal comes to serve
 // must leave this list (the test fails for a listed path that is served), so it only shrinks.
+// A list of paths reads as filled lines; the formatter would give each path a line of its own.
+// clang-format off
 const std::set<std::string> kNotServedYet = {
     "/info/feedback.json",
     // Discovery: the square's lists, the subject and source lists.
-    "/source/getSubjectDiscussList.json",
-    "/source/search.json",
-    "/source/listSubject.json",
-    "/square/source_list.json",
-    "/square/topic_list.json",
-    "/square/discuss_list.json",
-    "/square/guess_list.json",
-    "/square/friend_guess_list.json",
-    "/square/friend_pop_list.json",
-    "/square/friend_recommand_list.json",
-    "/square/authenticated_user_list.json",
-    "/source/getRecommendSubjectList.json",
-    "/source/getHotestSubjectList.json",
-    "/source/getLatestSourceList.json",
+    "/source/getSubjectDiscussList.json", "/source/search.json", "/source/listSubject.json",
+    "/square/source_list.json", "/square/topic_list.json", "/square/discuss_list.json", "/square/guess_list.json",
+    "/square/friend_guess_list.json", "/square/friend_pop_list.json", "/square/friend_recommand_list.json",
+    "/square/authenticated_user_list.json", "/source/getRecommendSubjectList.json",
+    "/source/getHotestSubjectList.json", "/source/getLatestSourceList.json",
     // Tools: the installed-tool sync and the update check; the calendar's detail; the odds.
-    "/tool/list.json",
-    "/tool/updateDetail.json",
-    "/tool/getCalendarDetailInfo.json",
-    "/guessing/getOdds.json",
+    "/tool/list.json", "/tool/updateDetail.json", "/tool/getCalendarDetailInfo.json", "/guessing/getOdds.json",
 };
+// clang-format on
 
 // The status the portal gives `path` at `base`, sent as the row sends it (no session, no
 // parameters: a call the portal knows answers with its own code, an unknown one with 404).

@@ -13,6 +13,7 @@
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/ServiceAddress.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -29,12 +30,15 @@ public:
 };
 
 class LoginEndToEnd : public ::testing::Test {
+    const pftest::SessionAsFound session_;  // the key pairs and accounts the logins made go with them
+
 protected:
     void SetUp() override {
-        pftest::pointServiceAt("K5_API_BASE_URL", portal->baseUrl());
+        api_.pointServiceAt("APIBaseURL", portal->baseUrl());
         DeviceInitIdRefetcher::sharedInstance();
     }
-    void TearDown() override { pftest::restoreServiceAddress("K5_API_BASE_URL"); }
+    void TearDown() override { api_.restore(); }
+    pftest::ScopedConfiguration api_;
 
     // Starts a login and runs the main loop until the delegate has heard the outcome.
     std::string login(uint32_t type, const std::string& username, const std::string& password) {

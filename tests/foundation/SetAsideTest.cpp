@@ -62,11 +62,19 @@ TEST(SetAside, DamagedSettingsFileIsKeptAndANewOneWritten) {
 }
 
 TEST(SetAside, DamagedKeychainFileIsKept) {
+    // The device's own keychain, torn here: what it held comes back at the end, and the torn
+    // copy goes, for the tests after this one in the process.
     const std::string file = Keychain::filePath();
-    ASSERT_TRUE(FileManager::createDirectory(file.substr(0, file.rfind('/'))));
+    const std::string folder = file.substr(0, file.rfind('/'));
+    const auto before = FileManager::readFile(file);
+    ASSERT_TRUE(FileManager::createDirectory(folder));
     ASSERT_TRUE(FileManager::writeFile(file, std::string_view("bplist00 torn")));
     EXPECT_FALSE(Keychain::password("svc", "acct"));
     EXPECT_TRUE(Keychain::setPassword("svc", "acct", Data::fromString("pw")));
     EXPECT_EQ(Keychain::password("svc", "acct")->toString(), "pw");
-    EXPECT_EQ(named(file.substr(0, file.rfind('/')), "keychain.plist.damaged-").size(), 1u);
+    const auto torn = named(folder, "keychain.plist.damaged-");
+    EXPECT_EQ(torn.size(), 1u);
+    for (const auto& name : torn) FileManager::remove(joinPath(folder, name));
+    if (before) FileManager::writeFile(file, *before);
+    else FileManager::remove(file);
 }

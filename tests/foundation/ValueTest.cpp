@@ -153,4 +153,9 @@ TEST(ClassRegistry, AddTakesTheClassesOwnNameAndAFactoryForArguments) {
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->number, 7);
     EXPECT_EQ(badge->className(), "RegistryTestBadge");
+    // Taken off again, as a test's stand-in goes with its test.
+    pf::ClassRegistry::unregisterClass("RegistryTestBadge");
+    EXPECT_FALSE(pf::ClassRegistry::isRegistered("RegistryTestBadge"));
+    EXPECT_EQ(pf::ClassRegistry::create("RegistryTestBadge"), nullptr);
+    EXPECT_EQ(pf::ClassRegistry::nameOf(typeid(RegistryTestBadge)), std::nullopt);
 }

@@ -168,8 +168,8 @@ window.addEventListener('load', function () { setTimeout(function () { location.
     // With a frame in the page, a bridge call is not taken for the main frame's.
     callers->asked.clear();
     web->stringByEvaluatingJavaScriptFromString(
-        "var f = document.createElement('iframe'); f.srcdoc = \"<script>location.href = "
-        "'k5bridge://frame?cmd=steal';</script>\";"
+        "var f = document.createElement('iframe');"
+        "f.srcdoc = \"<script>location.href = 'k5bridge://frame?cmd=steal';</script>\";"
         "document.body.appendChild(f); 1");
     ASSERT_TRUE(pf::Host::runUntil([&] { return callers->find("k5bridge://frame") != nullptr; }, 60));
     EXPECT_FALSE(callers->find("k5bridge://frame")->mainFrame);

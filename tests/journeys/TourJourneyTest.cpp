@@ -3,10 +3,9 @@
 //   Tour.Me        the me tab signed in: its bubbles' lists, the settings behind it (bubble
 //                  and push settings, feedback and its file log, more apps), an info's feedback
 //                  and a discussion's report, a player's details and a game's subject page;
-//   Tour.Accounts  the guest's ways in: a social network's authorization, registration by phone and by passport, the
-//   terms, the
-//                  verify code, a password reset, the passport's forgotten-password page, and a
-//                  nickname asked of an account whose name is taken.
+//   Tour.Accounts  the guest's ways in: a social network's authorization, registration by phone
+//                  and by passport, the terms, the verify code, a password reset, the passport's
+//                  forgotten-password page, and a nickname asked of an account whose name is taken.
 #include <gtest/gtest.h>
 
 #include "journeys/support/Journey.h"

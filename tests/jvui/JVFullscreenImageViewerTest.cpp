@@ -35,12 +35,17 @@ struct ViewerTest : ::testing::Test {
     pftest::TestHttpServer server;
     std::shared_ptr<Delegate> delegateRef = std::make_shared<Delegate>();
     Delegate& delegate = *delegateRef;
+    std::vector<pf::Ref<JVFullscreenImageViewer>> opened_;
 
     ViewerTest() {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         ui.window().makeKeyAndVisible();
     }
-    ~ViewerTest() override { pf::HttpConfiguration::setExtraCaFile(""); }
+    ~ViewerTest() override {
+        // A viewer left open keeps its window over the next test's screens in this process.
+        for (const auto& viewer : opened_) viewer->hide();
+        pf::HttpConfiguration::setExtraCaFile("");
+    }
 
     pf::Ref<JVFullscreenImageViewer> open(const std::string& path) {
         auto viewer = JVFullscreenImageViewer::loadFromNib();
@@ -48,6 +53,7 @@ struct ViewerTest : ::testing::Test {
         viewer->setPreviewImageUrl(server.url(path));
         viewer->setOriginalImageUrl("https://img.example/full/1.jpg");
         viewer->show();
+        opened_.push_back(viewer);
         return viewer;
     }
     // Real time for the download, then the clock for the animation.

@@ -58,8 +58,8 @@ struct RichLabel : ::testing::Test {
 };
 
 const char* kPost =
-    "@小明 看 #话题# 的图 [图:http://a.cn/1.jpg] 还有 www.k5.cn 以及表情[微笑]，这段文字足够长可以折成好几行，最后 "
-    "@小红";
+    "@小明 看 #话题# 的图 [图:http://a.cn/1.jpg] 还有 www.k5.cn 以及表情[微笑]，"
+    "这段文字足够长可以折成好几行，最后 @小红";
 
 }  // namespace
 

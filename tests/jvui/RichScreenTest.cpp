@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "ScreenDoubles.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
@@ -20,6 +21,7 @@
 #include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/AlertView.h"
+#include "support/base/Installed.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/Escaped.h"
@@ -45,7 +47,7 @@ protected:
     RichScreenTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
     void SetUp() override {
         ScreenTest::SetUp();
-        JVToolServices::install(folders);
+        folders_.emplace(&JVToolServices::install, &JVToolServices::current, folders);
         ZVSetLogLevel(7);
         ZVConsole::setSink([this](std::string_view s) {
             std::lock_guard lock(linesMutex);
@@ -56,9 +58,11 @@ protected:
     }
     void TearDown() override {
         for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+        // The link's HUD, whose hiding is timed, goes with the test as the other screens' do.
+        ZVSimpleHUD::hideAnimated(false);
         ScreenTest::TearDown();
         ZVConsole::setSink(nullptr);
-        JVToolServices::install(nullptr);
+        folders_.reset();
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
     }
@@ -89,6 +93,7 @@ protected:
     jvuitest::Doubles doubles;
     pf::Ref<RichScreen> screen = pf::make<RichScreen>();
     std::shared_ptr<Folders> folders = std::make_shared<Folders>();
+    std::optional<pftest::Installed> folders_;
     std::mutex linesMutex;
     std::vector<std::string> lines;
 };
@@ -189,6 +194,9 @@ TEST_F(RichScreenTest, NamesOpenTheirPagesByClassName) {
 
 TEST_F(RichScreenTest, ToolLinkTable) {
     const char* installed = R"({"toolId":"42","isMyTool":true,"toolType":1,"lowestVersion":"0.1"})";
+    // A case a row (a long one goes on in a second line); the formatter would give each field of a
+    // long row a line of its own.
+    // clang-format off
     const struct {
         const char* link;
         int status;        // of the detail reply
@@ -200,17 +208,13 @@ TEST_F(RichScreenTest, ToolLinkTable) {
     } cases[] = {
         {"https://k5.example/nothing-here", 200, installed, "打开链接失败", false, "", {}},
         {"https://k5.example/tools/#42/rank.html?x=1", 500, nullptr, "获取工具信息失败", false, "", {}},
-        {"https://k5.example/tools/#42/rank.html?a=1&broken&b=2",
-         200,
-         installed,
-         nullptr,
-         true,
-         "rank.html",
+        {"https://k5.example/tools/#42/rank.html?a=1&broken&b=2", 200, installed, nullptr, true, "rank.html",
          {{"a", "1"}, {"b", "2"}}},
         {"https://k5.example/tools/#42/..?a=1", 200, installed, nullptr, true, "", {{"a", "1"}}},
         {"https://k5.example/tools/#42/%2E%2E%2Fsecret?a=1", 200, installed, nullptr, true, "", {{"a", "1"}}},
         {"https://k5.example/tools/#42/ra<b>.html?q=%22x%22", 200, installed, nullptr, true, "", {{"q", "%22x%22"}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         doubles.router->opened.clear();
         ZVSimpleHUD::hideAnimated(false);

@@ -59,15 +59,15 @@ public:
 class UiKitEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        pftest::pointServiceAt("K5_API_BASE_URL", portal->baseUrl());
-        pftest::pointServiceAt("K5_IMAGE_HOST", portal->origin() + "/");
+        addresses_.pointServiceAt("APIBaseURL", portal->baseUrl());
+        addresses_.pointServiceAt("ImageHost", portal->origin() + "/");
         DeviceInitIdRefetcher::sharedInstance();
     }
     void TearDown() override {
         ApiServices::currentRunInfo().setUser(nullptr);
-        pftest::restoreServiceAddress("K5_API_BASE_URL");
-        pftest::restoreServiceAddress("K5_IMAGE_HOST");
+        addresses_.restore();
     }
+    pftest::ScopedConfiguration addresses_;
     std::string signIn(uint32_t type, const std::string& username, const std::string& password) {
         auto engine = pf::make<LoginEngine>();
         auto heard = pf::make<Heard>();
@@ -167,5 +167,7 @@ TEST_F(UiKitEndToEnd, ForcedUpdateOpensTheAddressAndEndsTheApplication) {
     ASSERT_TRUE(pftest::runUntil([&] { return !exits.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string>{"https://update.k5community.example/latest"});
     EXPECT_EQ(exits, std::vector<int>{0});
+    // The request keeps its task for good, as the application ends; this process goes on.
+    ApiServices::currentDataEngine().cancelTask(facade);
     pf::Application::sharedApplication().setURLOpener(nullptr);
 }

@@ -168,6 +168,7 @@ TEST(Widgets, ActionSheetLeavesTheKeyboardFocus) {
     ui.advance(0.5);
     EXPECT_FALSE(sheet->canBecomeFirstResponder());
     EXPECT_TRUE(field->isFirstResponder());
+    sheet->dismissWithClickedButtonIndex(0, false);  // its window would stay over the next test's
 }
 
 TEST(Widgets, PictureOfTheSmallWidgets) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer and size checks over the real tree, each with one fault injected into a file of the
-detail screen or of its tests: no file there is let off, so each fault fails its check and names
-the file.
+detail screen or of its tests, or into what the checks' own lists name (a class kept whole up to
+its ceiling, a permitted caller): no file is let off and no entry outlives its reason, so each
+fault fails its check and names the file.
 
     tests/layers/InjectedFaultsTest.py --map build/layers/targets.tsv
 """
@@ -37,6 +38,13 @@ def more_of_the_screen(t):
         long_function(f"JVInfoViewController::injectedPart{i}", 96) for i in range(7))
 
 
+def more_of_the_hub(t):
+    """A new source of 500 lines of the request hub's member functions, each short: the hub is kept
+    whole, but only up to its ceiling."""
+    return '#include "api/DataEngine.h"\n' + "".join(
+        long_function(f"DataEngine::injectedPart{i}", 96) for i in range(5))
+
+
 # (what, the file changed (or added: its old text is empty), its new text from the old, the check,
 # the text its problem must hold[, files added beside it])
 CASES = [
@@ -60,6 +68,14 @@ CASES = [
     ("the screen given three more bases", "src/detail/JVInfoViewController.h",
      lambda t: t.replace("public JVInfoListOwner {", "public JVInfoListOwner, public A, public B, public C {"),
      "sizes", "class JVInfoViewController has 11 bases"),
+    ("the request hub, kept whole, 500 lines past what it measures", "src/api/DataEngineMore.cpp",
+     more_of_the_hub, "sizes", "past its ceiling"),
+    ("a twelfth base on the user page, kept whole at eleven", "src/people/screens/users/JVUserViewController.h",
+     lambda t: t.replace("public JVUserTabBarDelegate {", "public JVUserTabBarDelegate, public Twelfth {"),
+     "sizes", "class JVUserViewController has 12 bases (past its ceiling"),
+    ("the screens' accessor reaches the theme otherwise, and stays permitted to take its shared instance",
+     "src/ui/ScreenServices.cpp", lambda t: t.replace("ThemeManager::sharedInstance()", "ThemeManager::current()"),
+     "layers", "SERVICE_OWNERS lets src/ui/ScreenServices.cpp call ThemeManager::sharedInstance(), and none does"),
     ("the screen's test includes a helper of a folder of tests other than the support",
      "tests/detail/InfoScreenTest.cpp", lambda t: '#include "common/Steps.h"\n' + t, "layers",
      'includes "common/Steps.h" of another folder of tests', {"tests/common/Steps.h": "void step();\n"}),
@@ -68,6 +84,12 @@ CASES = [
                "void injected(pftest::UiDriver& ui) {\n"
                "    ui.window().setRootViewController(pf::make<JVInfoViewController>());\n}\n",
      "layers", "shows the screen JVInfoViewController without the screen fixture"),
+    ("the screen's test overrides the hub's address itself", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + '\nvoid injectedOverride() { pf::Configuration::setOverride("APIBaseURL", "https://127.0.0.1:1"); }\n',
+     "layers", "Configuration::setOverride outside tests/support/"),
+    ("the screen's test installs the real text measurer for good", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + "\nvoid injectedMeasurer() { RichInfoTextMeasurer::install(); }\n", "layers",
+     "RichInfoTextMeasurer::install installs a process-wide service for good"),
     ("the screen's test points the hub at its server itself", "tests/detail/InfoScreenActionsTest.cpp",
      lambda t: t + '\nvoid injectedAddress() { setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1); }\n', "layers",
      "sets the address K5_API_BASE_URL itself"),

@@ -76,17 +76,33 @@ FILES = {
                                        'void t() { ApiServices::currentRunInfo(); }\n'
                                        'ScreenServices::Replacement services({.router = router});\n'
                                        'void u() { show(pf::make<JVUserScreen>()); ui().tap(); }\n'
-                                       'void v() { pftest::pointServiceAt("K5_API_BASE_URL", url); }',
+                                       'void v() { auto api = pftest::pointServiceAt("APIBaseURL", url); }\n'
+                                       'pftest::Installed s(&JovaActionOnLoginManager::setServices, '
+                                       '&JovaActionOnLoginManager::services, fake);',
     "tests/support/screens/ScreenTest.h": '#include "support/ui/UiDriver.h"\nclass ScreenTest { UiDriver ui_; };',
     "tests/support/ui/UiDriver.h": "class UiDriver {};",
-    "tests/support/base/ServiceAddress.cpp": 'void pointServiceAt(const char* v, const char* a) { setenv(v, a, 1); }\n'
-                                            'void noServer() { setenv("K5_API_BASE_URL", "https://127.0.0.1:9", 0); }',
+    "tests/support/base/ServiceAddress.cpp": 'void set(const char* k, const char* v) { pf::Configuration::setOverride(k, v); }',
+    "tests/support/base/LoopbackOnly.cpp": 'void noServer() { for (auto& s : services) setenv(s.variable, s.address, 0); }',
+    "tests/support/app/AppProcess.cpp": 'void ProgramEnvironment::set(const std::string& n, const std::string& v) '
+                                        '{ setenv(n.c_str(), v.c_str(), 1); }',
     # A test of the assembled program sees every subsystem, as the program does.
     "tests/people/UserCellTest.cpp": "",
     "tests/app/StartTest.cpp": '#include "timeline/JVTopicScreen.h"\n#include "compose/screens/JVWriteScreen.h"',
 }
 
-# (what is added or replaced, the target map's changes, the text the check must report or None)
+# The lists of permitted callers for this tree: each entry permits a call the tree makes.
+PERMITTED = {
+    "SERVICE_OWNERS": {
+        "DataEngine": {"targets": {"api"}, "files": []},
+        "RunInfo": {"targets": set(), "files": []},
+        "ThemeManager": {"targets": set(), "files": ["src/ui/ThemeManager.*", "src/ui/ScreenServices.cpp"]},
+    },
+    "SHARED_SETTERS": {name: [] for name in layers.SHARED_SETTERS} | {"JVRouter": ["src/ui/JVRouter.*"]},
+    "REPLACEMENTS": ["src/ui/ScreenServices.cpp"],
+}
+
+# (what is added or replaced, the target map's changes, the text the check must report or None[,
+# the lists of permitted callers changed])
 CASES = [
     ("the tree as it is", {}, None, None),
     ("an include of a target not declared",
@@ -154,16 +170,49 @@ CASES = [
     ("a test that takes a share platform's address back itself",
      {"tests/people/UserCellTest.cpp": 'void t() { ::unsetenv( "K5_SHARE_SINAAPIBASE"); }'}, None,
      "sets the address K5_SHARE_SINAAPIBASE itself"),
+    ("a test that overrides the hub's address itself",
+     {"tests/people/UserCellTest.cpp": 'void t() { pf::Configuration::setOverride("APIBaseURL", server.baseUrl()); }'},
+     None, "Configuration::setOverride outside tests/support/"),
+    ("a test that takes every override away",
+     {"tests/people/UserCellTest.cpp": "void t() { pf :: Configuration :: removeAllOverrides(); }"}, None,
+     "Configuration::removeAllOverrides outside tests/support/"),
+    ("a test that points the statistics receiver through its own setter",
+     {"tests/people/UserCellTest.cpp": "void t() { DAConfiguration::setReceiverUrl(portal->receiverUrl()); }"}, None,
+     "DAConfiguration::setReceiverUrl outside tests/support/"),
+    ("a support file that points the hub through the environment",
+     {"tests/support/api/Fixture.h": 'void up() { setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1); }'}, None,
+     "sets the address K5_API_BASE_URL in the environment, which outlives the test"),
+    ("a test that installs the account services for good",
+     {"tests/people/UserCellTest.cpp": "void t() { JovaActionOnLoginManager::setServices(fake); }"}, None,
+     "JovaActionOnLoginManager::setServices installs a process-wide service for good"),
+    ("a test that installs the real text measurer for good",
+     {"tests/people/UserCellTest.cpp": "struct M { M() { RichInfoTextMeasurer::install(); } };"}, None,
+     "RichInfoTextMeasurer::install installs a process-wide service for good"),
+    ("the code itself installs a service, as the composition root does",
+     {"src/compose/DraftStore.cpp": "void f() { SendInfoTask::setImagePreparer(prepare); }"}, None, None),
     ("a test that sets a key, not an address",
      {"tests/people/UserCellTest.cpp": 'void t() { setenv("K5_QUANTAFLOW_APP_KEY", "k", 1); setenv("TZ", "UTC", 1); }'},
      None, None),
+    ("the router's own file no longer sets it, and is still permitted to",
+     {"src/ui/JVRouter.cpp": "JVRouter& JVRouter::shared() { return *router; }"}, None,
+     "SHARED_SETTERS lets src/ui/JVRouter.* call JVRouter::setShared*, and none does"),
+    ("the hub's owner no longer reaches the hub's shared instance, and is still permitted to",
+     {"src/api/DataEngine.cpp": "", "src/api/LoginEngine.cpp": ""}, None,
+     "SERVICE_OWNERS lets the target api call DataEngine::sharedInstance(), and none does"),
+    ("a permitted file that calls nothing of what it is permitted",
+     {}, None, "SERVICE_OWNERS lets src/ui/Widget.cpp call ThemeManager::sharedInstance(), and none does",
+     {"SERVICE_OWNERS": {**PERMITTED["SERVICE_OWNERS"], "ThemeManager": {
+         "targets": set(), "files": ["src/ui/ThemeManager.*", "src/ui/ScreenServices.cpp", "src/ui/Widget.cpp"]}}}),
+    ("a replacement that replaces nothing",
+     {}, None, "REPLACEMENTS lets src/api/ApiServices.cpp call the setters of shared objects, and none does",
+     {"REPLACEMENTS": ["src/ui/ScreenServices.cpp", "src/api/ApiServices.cpp"]}),
     ("a subsystem that builds on a test",
      {}, {"people": "timeline compose_screens jvui test_people"}, "people declares test_people, a target of a higher layer"),
 ]
 
 
 class LayerCheck(unittest.TestCase):
-    def run_case(self, replaced, deps):
+    def run_case(self, replaced, deps, permitted=None):
         with tempfile.TemporaryDirectory() as root:
             for path, text in {**FILES, **replaced}.items():
                 os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
@@ -174,12 +223,19 @@ class LayerCheck(unittest.TestCase):
                 for name, folder, kind, declared, sources in MAP:
                     declared = (deps or {}).get(name, declared)
                     f.write("\t".join([name, folder, kind, declared, sources]) + "\n")
-            return layers.check(root, map_path)
+            saved = {name: getattr(layers, name) for name in PERMITTED}
+            for name, value in {**PERMITTED, **(permitted or {})}.items():
+                setattr(layers, name, value)
+            try:
+                return layers.check(root, map_path)
+            finally:
+                for name, value in saved.items():
+                    setattr(layers, name, value)
 
     def test_cases(self):
-        for name, replaced, deps, expected in CASES:
+        for name, replaced, deps, expected, *permitted in CASES:
             with self.subTest(name):
-                problems = [p[2] for p in self.run_case(replaced, deps)]
+                problems = [p[2] for p in self.run_case(replaced, deps, *permitted)]
                 if expected is None:
                     self.assertEqual(problems, [])
                 else:

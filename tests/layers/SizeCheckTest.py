@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The size check on a small tree of its own: files, functions and classes at and over their
 limits, in every folder it covers, and the list of what is kept whole, whose entries must each
-still match something over its limit."""
+name one thing, still over its limit and within the entry's ceiling."""
 
 import importlib.machinery
 import importlib.util
@@ -46,9 +46,16 @@ CASES = [
      [f"{top}/a/A.cpp: 801 lines" for top in ("apps", "platform", "portal", "src", "tests")]),
     ("a function over its limit", {"tests/a/ATest.cpp": function("tooLong", 151)}, {},
      ["tests/a/ATest.cpp:1: tooLong is 151 lines"]),
-    ("a table kept whole", {"src/a/Table.cpp": function("table", 400)}, {"src/a/Table.cpp:table": "one table"}, []),
+    ("a table kept whole", {"src/a/Table.cpp": function("table", 400)},
+     {"src/a/Table.cpp:table": (400, "one table")}, []),
+    ("a table kept whole grown past its ceiling", {"src/a/Table.cpp": function("table", 401)},
+     {"src/a/Table.cpp:table": (400, "one table")},
+     ["src/a/Table.cpp:1: table is 401 lines (past its ceiling: kept whole up to 400"]),
+    ("a file kept whole grown past its ceiling", {"tests/a/Cases.cpp": lines(901)},
+     {"tests/a/Cases.cpp": (900, "one table of cases")}, ["tests/a/Cases.cpp: 901 lines (past its ceiling"]),
     ("an entry that no longer matches", {"src/a/Table.cpp": function("table", 40)},
-     {"src/a/Table.cpp:table": "one table"}, ["KEPT_WHOLE lists src/a/Table.cpp:table, which is within its limit"]),
+     {"src/a/Table.cpp:table": (400, "one table")},
+     ["KEPT_WHOLE lists src/a/Table.cpp:table, which is within its limit"]),
     ("a class at its limit over three files", {"src/a/Big.h": "class Big {\n" + function("inlined", 100) + "};\n",
                                               "src/a/Big.cpp": members("Big", 4), "src/a/BigMore.cpp": members("Big", 3)},
      {}, []),
@@ -65,8 +72,31 @@ CASES = [
      ["src/a/Screen.h:1: class Screen has 11 bases (at most 10)"]),
     ("a class kept whole, and an entry for bases it no longer has",
      {"src/a/Big.h": "class Big : public A {};\n", "src/a/Big.cpp": members("Big", 5), "src/a/BigMore.cpp": members("Big", 4)},
-     {"class Big": "one state machine", "bases of Big": "answers many"},
+     {"class Big": (900, "one state machine"), "bases of Big": (12, "answers many")},
      ["KEPT_WHOLE lists bases of Big, which is within its limit"]),
+    ("a class kept whole grown past its ceiling",
+     {"src/a/Big.h": "class Big {};\n", "src/a/Big.cpp": members("Big", 7), "src/a/BigMore.cpp": members("Big", 7)},
+     {"class Big": (900, "one state machine")},
+     ["src/a/Big.h: class Big has 1400 lines of member functions (past its ceiling: kept whole up to 900 in "
+      "KEPT_WHOLE of scripts/check-sizes) in src/a/Big.cpp, src/a/BigMore.cpp"]),
+    ("a class kept whole given a base past its ceiling", {"src/a/Screen.h": bases("Screen", 13)},
+     {"bases of Screen": (12, "answers many")},
+     ["src/a/Screen.h:1: class Screen has 13 bases (past its ceiling: kept whole up to 12"]),
+    ("a class kept whole at its ceiling",
+     {"src/a/Screen.h": bases("Screen", 12), "src/a/Big.cpp": members("Big", 7), "src/a/BigMore.cpp": members("Big", 2)},
+     {"bases of Screen": (12, "answers many"), "class Big": (900, "one state machine")}, []),
+    ("entries that are patterns let nothing off, and are named",
+     {"src/a/Big.cpp": members("Big", 7), "src/a/BigMore.cpp": members("Big", 2),
+      "src/a/Table.cpp": function("table", 400)},
+     {"class *": (900, "every class"), "src/a/*.cpp:table": (400, "every table"), "class Big Small": (900, "two")},
+     ["KEPT_WHOLE lists 'class *', which names no single", "KEPT_WHOLE lists 'class Big Small', which names no single",
+      "KEPT_WHOLE lists 'src/a/*.cpp:table', which names no single", "src/a/Big.cpp: class Big has 900 lines of member functions (at most 800)",
+      "src/a/Table.cpp:1: table is 400 lines"]),
+    ("an entry without its ceiling, and one whose ceiling is within the limit",
+     {"src/a/Big.cpp": members("Big", 7), "src/a/BigMore.cpp": members("Big", 2), "src/a/Screen.h": bases("Screen", 11)},
+     {"class Big": "one state machine", "bases of Screen": (10, "answers many")},
+     ["KEPT_WHOLE lists bases of Screen with the ceiling 10, which is within the limit of 10",
+      "KEPT_WHOLE lists class Big without its ceiling and reason"]),
 ]
 
 

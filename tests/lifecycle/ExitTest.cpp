@@ -42,7 +42,7 @@ int silentPort() {
 
 // The child's life: start work everywhere, then end while it runs.
 [[noreturn]] void workThenExit(int round) {
-    pftest::pointServiceAt("K5_API_BASE_URL", "https://127.0.0.1:" + std::to_string(silentPort()));
+    const auto api = pftest::pointServiceAt("APIBaseURL", "https://127.0.0.1:" + std::to_string(silentPort()));
     ZVSetLogLevel(7);
     auto tracker = DATracker::sharedTracker();
     tracker->startTrackerWithAppKey(std::string("exit-test"), std::string("1.0"), std::string("test"));

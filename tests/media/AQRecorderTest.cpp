@@ -10,6 +10,7 @@
 #include "media/ManualSampleSource.h"
 #include "pf/media/AudioSession.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/base/Installed.h"
 #include "support/media/MediaFiles.h"
 #include "support/base/TempDir.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -202,13 +203,14 @@ TEST_F(AQRecorderTest, OneSecondFromTheCaptureSourceIs656BytesThatDecodeBack) {
 
 TEST_F(AQRecorderTest, MadeWithoutAnInputItUsesTheInstalledOne) {
     auto installed = std::make_shared<ManualSampleSource>();
-    AQRecorder::setDefaultInputFactory([installed] { return installed; });
     {
+        const pftest::Installed input(&AQRecorder::setDefaultInputFactory, &AQRecorder::defaultInputFactory,
+                                      [installed] { return installed; });
         AQRecorder recorder;
         ASSERT_TRUE(recorder.startRecording(dir.file("d.amr")));
         EXPECT_TRUE(installed->isStarted());
     }
-    AQRecorder::setDefaultInputFactory(nullptr);
+    const pftest::Installed none(&AQRecorder::setDefaultInputFactory, &AQRecorder::defaultInputFactory, nullptr);
     AQRecorder silent;
     EXPECT_TRUE(silent.startRecording(dir.file("e.amr")));
     EXPECT_FALSE(installed->isStarted());

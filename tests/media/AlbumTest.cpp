@@ -46,7 +46,7 @@ struct AlbumTest : pftest::ScreenTest {
 
     void SetUp() override {
         ScreenTest::SetUp();
-        pftest::pointServiceAt("K5_API_BASE_URL", server().baseUrl());
+        api_.pointServiceAt("APIBaseURL", server().baseUrl());
         for (int i = 0; i < 10; ++i)
             server().respond("/p/" + std::to_string(i) + ".png",
                              {.body = pf::Image::filled({300, 200}, 1, 30 + 20 * i, 90, 160)->pngData()->toString(),
@@ -60,7 +60,7 @@ struct AlbumTest : pftest::ScreenTest {
         ApiServices::currentRunInfo().setUser(nullptr);
         pf::PhotoAlbum::setAccessAllowed(true);
         pf::Application::sharedApplication().setStatusBarHidden(false);
-        pftest::restoreServiceAddress("K5_API_BASE_URL");
+        api_.restore();
     }
     void signIn(bool user) {
         auto u = pf::make<JVUser>();
@@ -100,6 +100,8 @@ struct AlbumTest : pftest::ScreenTest {
             if (!p->image()) return false;
         return true;
     }
+
+    pftest::ScopedConfiguration api_;
 };
 
 TEST_F(AlbumTest, PictureViewsAreRecycled) {
@@ -340,7 +342,7 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
     if (!pf::ClassRegistry::isRegistered("JVShareListView"))
         pf::ClassRegistry::registerClass("JVShareListView", std::nullopt, typeid(RecordingBoard),
                                          [] { return pf::make<RecordingBoard>(); });
-    pftest::pointServiceAt("K5_WEB_URL", "https://web.example");
+    const auto webHost = pftest::pointServiceAt("WebURL", "https://web.example");
     auto info = album(2, "77");
     auto author = pf::make<JVUser>();
     author->setUserId("10007");
@@ -374,7 +376,6 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
         EXPECT_FLOAT_EQ(withCode->image()->size().width, 320);
         EXPECT_GT(withCode->image()->size().height, 320.0f * 200 / 300 + 10) << "the code stands below the picture";
     }
-    pftest::restoreServiceAddress("K5_WEB_URL");
 }
 
 }  // namespace

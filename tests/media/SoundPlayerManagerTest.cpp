@@ -37,6 +37,10 @@ protected:
         player->stopPlay();
         player->setPlayerTitle("");
         pftest::runUntil([&] { return !player->audioPlayer(); }, 1);
+        // A failure's HUD goes with the test, and its fade-in ends on the test's clock: left
+        // halfway, it would still ask for frames in the next test.
+        ZVSimpleHUD::hideAnimated(false);
+        ui.advance(1.0);
     }
     // Runs until the player reaches a state (the engine reports through the main thread).
     void waitFor(int32_t state) {

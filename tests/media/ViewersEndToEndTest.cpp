@@ -22,11 +22,11 @@
 #include "media/ZVGalleryViewController.h"
 #include "model/JVTool.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/PhotoAlbum.h"
+#include "support/base/ServiceAddress.h"
 #include "support/base/TempDir.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
@@ -87,7 +87,7 @@ class ViewersEndToEnd : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        pf::Configuration::setOverride(kImageHostKey, portal()->origin() + "/");
+        imageHost_.pointServiceAt(kImageHostKey, portal()->origin() + "/");
         DeviceInitIdRefetcher::sharedInstance();
         ZVSetLogLevel(7);
         ZVConsole::setSink([this](std::string_view s) {
@@ -102,7 +102,7 @@ protected:
         ScreenTest::TearDown();
         ZVConsole::setSink(nullptr);
         ApiServices::currentRunInfo().setUser(nullptr);
-        pf::Configuration::setOverride(kImageHostKey, std::nullopt);
+        imageHost_.restore();
     }
     int linesWith(const std::string& part) {
         std::lock_guard lock(linesMutex);
@@ -133,6 +133,7 @@ protected:
     }
 
     static constexpr const char* kImageHostKey = "ImageHost";
+    pftest::ScopedConfiguration imageHost_;
     pftest::TempDir cacheFolder{"viewers"};
     std::shared_ptr<pftest::RegistryRouter> router = std::make_shared<pftest::RegistryRouter>();
     std::mutex linesMutex;

@@ -18,6 +18,7 @@
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
 #include "pf/runtime/Clock.h"
+#include "support/base/Installed.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST_F(InfoSummaryTest, HeightsByPlaceOfTheItem) {
     };
     for (const auto& c : cases) {
         auto m = std::make_shared<RecordingMeasurer>();
-        InfoTextMeasurer::install(m);
+        const pftest::Installed measurer(&InfoTextMeasurer::install, &InfoTextMeasurer::current, m);
         auto s = InfoSummary::infoSummaryWithDictionary(json(c.reply), c.isOrigin);
         ASSERT_TRUE(s);
         EXPECT_FLOAT_EQ(s->height(), c.height) << c.reply << c.isOrigin;
@@ -214,7 +215,7 @@ TEST_F(InfoSummaryTest, HeightsByPlaceOfTheItem) {
 }
 
 TEST(InfoSummaryMeasuring, DefaultMeasuresPlainTextFromManyThreadsAlike) {
-    InfoTextMeasurer::install(nullptr);
+    const pftest::Installed plain(&InfoTextMeasurer::install, &InfoTextMeasurer::current, nullptr);
     EXPECT_FLOAT_EQ(InfoTextMeasurer::current()->fontSizeWithIdentifier("kTimelineContentSize"), 15.0f);
     const pf::Value item =
         json(R"({"infoType":20,"digest":"一段足够长的文字，用来在二百九十点宽的列里折成好几行。 A line of text."})");

@@ -4,6 +4,7 @@
 #include "model/JVTool.h"
 #include "model/JVToolServices.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/base/Installed.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ public:
 class JVToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        JVToolServices::install(services);
+        services_.emplace(&JVToolServices::install, &JVToolServices::current, services);
         token = pf::NotificationCenter::defaultCenter().addObserverForName(
             JVTool::kDownloadCellStateNotification, {}, [this](const pf::Notification& n) {
                 cellStates.push_back(n.userInfo()["isUnzipResult"]);
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         pf::NotificationCenter::defaultCenter().removeObserver(token.get());
-        JVToolServices::install(nullptr);
+        services_.reset();
     }
     static void report(const pf::Value& toolId, const char* result, pf::Dictionary extra = {}) {
         extra.set("result", result);
@@ -37,6 +38,7 @@ protected:
     }
 
     std::shared_ptr<FakeToolServices> services = std::make_shared<FakeToolServices>();
+    std::optional<pftest::Installed> services_;
     pf::Ref<pf::Object> token;
     std::vector<pf::Value> cellStates;
     std::vector<pf::Ref<pf::Object>> cellObjects;
@@ -222,7 +224,7 @@ TEST_F(JVToolTest, UpgradeStartTakesTheNewToolsData) {
 }
 
 TEST_F(JVToolTest, WithoutServicesStatesStillMove) {
-    JVToolServices::install(nullptr);
+    const pftest::Installed none(&JVToolServices::install, &JVToolServices::current, nullptr);
     tool->setLocalToolState(3);
     EXPECT_EQ(tool->localToolState(), 3);
     tool->setHasNewVersion(true);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "model/InfoTextMeasurer.h"
+#include "support/base/Installed.h"
 
 inline pf::Value json(const char* text) {
     auto v = pf::Json::parse(std::string_view(text));
@@ -62,7 +64,10 @@ private:
 // Installs a recording measurer for the length of a test.
 class MeasuredTest : public ::testing::Test {
 protected:
-    void SetUp() override { InfoTextMeasurer::install(measurer); }
-    void TearDown() override { InfoTextMeasurer::install(nullptr); }
+    void SetUp() override { installed_.emplace(&InfoTextMeasurer::install, &InfoTextMeasurer::current, measurer); }
+    void TearDown() override { installed_.reset(); }
     std::shared_ptr<RecordingMeasurer> measurer = std::make_shared<RecordingMeasurer>();
+
+private:
+    std::optional<pftest::Installed> installed_;
 };

@@ -10,9 +10,11 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "api/ApiServices.h"
+#include "support/base/Installed.h"
 #include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
@@ -39,7 +41,8 @@ class ConversationScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        DataEngine::setPrivateMessageSender(SendPrivateMsgTask::start);
+        sender_.emplace(&DataEngine::setPrivateMessageSender, &DataEngine::privateMessageSender,
+                        SendPrivateMsgTask::start);
         ASSERT_TRUE(pftest::signInAsDemoUser());
         // Each test starts without a stored conversation.
         pf::FileManager::remove(JVDB_PrivateMessage::databasePathForUser("10001"));
@@ -50,7 +53,7 @@ protected:
     }
     void TearDown() override {
         ScreenTest::TearDown();
-        DataEngine::setPrivateMessageSender(nullptr);
+        sender_.reset();
     }
     std::vector<pf::Dictionary> requests(const std::string& path) {
         std::vector<pf::Dictionary> out;
@@ -74,6 +77,7 @@ protected:
     }
     pf::Ref<JVUser> peer;
     NotificationLog log{kNotificationUnreadPrivateMessageGot};
+    std::optional<pftest::Installed> sender_;
 };
 
 constexpr const char* kPeerList = "/message/peer_private_list.json";
@@ -83,18 +87,18 @@ constexpr const char* kPeerList = "/message/peer_private_list.json";
 class HeldSendAnswers {
 public:
     HeldSendAnswers() {
-        DataEngine::setPrivateMessageSender([held = held_](const pf::Ref<PrivateMessage>& message,
-                                                           const std::string& localId, const std::string& receiver,
-                                                           pf::Action observer, pf::Value context) {
-            const size_t index = held->size();
-            held->push_back({std::move(observer), context, nullptr});
-            auto keep = pf::Action::withoutTarget([held, index](pf::Ref<ZVTaskResult> result, pf::Value) {
-                if (result && !result->isProgress()) (*held)[index].result = result;
-            });
-            return SendPrivateMsgTask::start(message, localId, receiver, keep, context);
-        });
+        sender_.emplace(&DataEngine::setPrivateMessageSender, &DataEngine::privateMessageSender,
+                        [held = held_](const pf::Ref<PrivateMessage>& message, const std::string& localId,
+                                       const std::string& receiver, pf::Action observer, pf::Value context) {
+                            const size_t index = held->size();
+                            held->push_back({std::move(observer), context, nullptr});
+                            auto keep =
+                                pf::Action::withoutTarget([held, index](pf::Ref<ZVTaskResult> result, pf::Value) {
+                                    if (result && !result->isProgress()) (*held)[index].result = result;
+                                });
+                            return SendPrivateMsgTask::start(message, localId, receiver, keep, context);
+                        });
     }
-    ~HeldSendAnswers() { DataEngine::setPrivateMessageSender(SendPrivateMsgTask::start); }
     size_t sent() const { return held_->size(); }
     bool allAnswered() const {
         return std::all_of(held_->begin(), held_->end(), [](const Held& h) { return bool(h.result); });
@@ -108,6 +112,7 @@ private:
         pf::Ref<ZVTaskResult> result;
     };
     std::shared_ptr<std::deque<Held>> held_ = std::make_shared<std::deque<Held>>();
+    std::optional<pftest::Installed> sender_;
 };
 
 // The rows of the list showing this text, and how many of them are the local message.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/ApiServices.h"
+#include "support/base/Installed.h"
 #include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
@@ -148,8 +149,9 @@ TEST_F(ConversationCellTest, AnOlderPageGoesInFrontKeepingTheRowsInPlace) {
 }
 
 TEST_F(ConversationCellTest, CellStates) {
-    DataEngine::setPrivateMessageSender([](const pf::Ref<PrivateMessage>&, const std::string&, const std::string&,
-                                           pf::Action, pf::Value) { return pf::Ref<ZVTaskFacade>(); });
+    const pftest::Installed sender(&DataEngine::setPrivateMessageSender, &DataEngine::privateMessageSender,
+                                   [](const pf::Ref<PrivateMessage>&, const std::string&, const std::string&,
+                                      pf::Action, pf::Value) { return pf::Ref<ZVTaskFacade>(); });
     auto t = list();
     // 4: sent at once (state 5, spinning); 6 and 3: the failure mark.
     const struct {
@@ -188,7 +190,6 @@ TEST_F(ConversationCellTest, CellStates) {
     picture->setState(PrivateMessageLocal::kStateImageLoadFailed);
     cell->writePrivateMessage(picture);
     EXPECT_TRUE(cell->failButton()->superview());
-    DataEngine::setPrivateMessageSender(nullptr);
 }
 
 TEST_F(ConversationCellTest, APictureLoadingForAnotherCellStillShowsInThisOne) {

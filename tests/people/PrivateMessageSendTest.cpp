@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "PeopleTestSupport.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
@@ -14,6 +15,7 @@
 #include "people/SendPrivateMsgTask.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -55,14 +57,16 @@ class PrivateMessageSendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());
+        api_.pointServiceAt("APIBaseURL", server.baseUrl());
         const std::string all = ZVSandbox::libPath() + "/PMsg";
         if (pf::FileManager::exists(all)) pf::FileManager::remove(all);
         signIn("me");
-        DataEngine::setPrivateMessageSender(SendPrivateMsgTask::start);
+        sender_.emplace(&DataEngine::setPrivateMessageSender, &DataEngine::privateMessageSender,
+                        SendPrivateMsgTask::start);
     }
     void TearDown() override {
-        DataEngine::setPrivateMessageSender(nullptr);
+        sender_.reset();
+        api_.restore();
         pf::HttpConfiguration::setExtraCaFile("");
     }
     bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
@@ -79,6 +83,8 @@ protected:
 
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
+    pftest::ScopedConfiguration api_;
+    std::optional<pftest::Installed> sender_;
     Posts sendReturns{PrivateMessageLocal::kNotificationMsgSendReturn};
 };
 
@@ -97,10 +103,14 @@ TEST(PrivateMessageLocalTest, LocalIdIsTheCreationTimeInTenthsOfMilliseconds) {
 }
 
 TEST(PrivateMessageLocalTest, MessagesMadeAtOneMomentGetLocalIdsOfTheirOwn) {
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000000");
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000001");
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1699999999.0), "17000000000002");  // a clock set back
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000001.0), "17000000010000");
+    // Ids only grow in a process: the moment is the second after the last id made before.
+    const long long first = (std::stoll(PrivateMessageLocal::newLocalId(0)) / 10000 + 1) * 10000;
+    const double moment = double(first / 10000);
+    const auto id = [first](long long later) { return std::to_string(first + later); };
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment), id(0));
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment), id(1));
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment - 1), id(2));  // a clock set back
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment + 1), id(10000));
 }
 
 TEST(PrivateMessageLocalTest, ReducedPictureAddressOnlyForObjectStorage) {
@@ -114,10 +124,9 @@ TEST(PrivateMessageLocalTest, ReducedPictureAddressOnlyForObjectStorage) {
         {"http://elsewhere/a.jpg", 2, "http://elsewhere/a.jpg"},
     };
     for (const auto& c : cases) EXPECT_EQ(PrivateMessageLocal::imageUrlSizeFixed(c.url, c.scale), c.fixed) << c.url;
-    PrivateMessageLocal::setObjectStorageTest([](const std::string& url) { return url.rfind("http://oss/", 0) == 0; });
+    const pftest::Installed storage(&PrivateMessageLocal::setObjectStorageTest, &PrivateMessageLocal::objectStorageTest,
+                                    [](const std::string& url) { return url.rfind("http://oss/", 0) == 0; });
     EXPECT_EQ(PrivateMessageLocal::imageUrlSizeFixed("http://oss/p.png", 2), "http://oss/p.png?resize=0x200");
-    PrivateMessageLocal::setObjectStorageTest(
-        [](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
 }
 
 TEST_F(PrivateMessageSendTest, TextSendConfirmedByTheServer) {

@@ -61,13 +61,13 @@ TEST_F(DADatabaseTest, FirstVersionFileIsUpgradedKeepingRows) {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
         const char* v1 =
-            "CREATE TABLE head_metrics (metrics_id INTEGER PRIMARY KEY AUTOINCREMENT, upload_num INTEGER, json_str "
-            "TEXT);"
-            "CREATE TABLE events (event_id INTEGER PRIMARY KEY AUTOINCREMENT, metrics_id INTEGER, json_str TEXT NOT "
-            "NULL);"
-            "CREATE TABLE information (scheme_version INTEGER PRIMARY KEY, last_upload_num INTEGER, last_session_num "
-            "INTEGER, last_session_start INTEGER, last_close_event_id INTEGER, last_close_event_json TEXT, app_key "
-            "CHAR(64), opt_out BOOLEAN);"
+            "CREATE TABLE head_metrics (metrics_id INTEGER PRIMARY KEY AUTOINCREMENT, upload_num INTEGER, "
+            "json_str TEXT);"
+            "CREATE TABLE events (event_id INTEGER PRIMARY KEY AUTOINCREMENT, metrics_id INTEGER, "
+            "json_str TEXT NOT NULL);"
+            "CREATE TABLE information (scheme_version INTEGER PRIMARY KEY, last_upload_num INTEGER, "
+            "last_session_num INTEGER, last_session_start INTEGER, last_close_event_id INTEGER, "
+            "last_close_event_json TEXT, app_key CHAR(64), opt_out BOOLEAN);"
             "INSERT INTO information (scheme_version, last_upload_num, last_session_num, opt_out) values (1, 0, 4, 0);"
             "UPDATE information SET app_key = 'OLD-KEY';"
             "INSERT INTO events (json_str) VALUES ('{\"a\":1}\n');";

@@ -203,7 +203,7 @@ TEST_F(FacadeTest, LinesNamingAUserAreDebugOnly) {
 // as the record formats give them, so such an upload is taken like any other.
 TEST_F(FacadeTest, AnEventNameWithTheWritersOwnEscapesIsTakenByTheReceiver) {
     pftest::RunningPortal portal;
-    DAConfiguration::setReceiverUrl(portal->receiverUrl());
+    receiver.pointServiceAt("QuantaflowReceiverURL", portal->receiverUrl());
     makeFacade();
     stat->logNewsPraise("src1", "It's\v官方", "n1", "新闻");
     tracker->waitUntilIdle();
@@ -231,7 +231,7 @@ TEST_F(FacadeTest, ShareChannelNames) {
 // there; a receiver that does not confirm leaves the batches for the next upload.
 TEST_F(FacadeTest, EndToEndUploadDecodedFieldByField) {
     pftest::RunningPortal portal;  // takes uploads for the application's own app key
-    DAConfiguration::setReceiverUrl(portal->receiverUrl());
+    receiver.pointServiceAt("QuantaflowReceiverURL", portal->receiverUrl());
     answerNextUpload(portal.get(), 500, "busy");
     answerNextUpload(portal.get(), 200, R"({"code":"200"})");
 

@@ -14,6 +14,7 @@
 #include "Quantaflow/DATracker.h"
 #include "pf/foundation/Json.h"
 #include "portal/Portal.h"
+#include "support/base/ServiceAddress.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace qftest {
@@ -29,13 +30,15 @@ class TrackerTest : public ::testing::Test {
 protected:
     pftest::ManualClockFixture clock{pf::Date(1400000000.0)};
     pf::Ref<DATracker> tracker;
+    // The statistics receiver's address, as the test points it.
+    pftest::ScopedConfiguration receiver;
 
     void SetUp() override {
         DATracker::selfDestroy();
         DADatabase::selfDestroy();
         tracker = DATracker::sharedTracker();
         // Nothing leaves the machine: an upload a test does not script is refused at once.
-        DAConfiguration::setReceiverUrl(std::string("https://127.0.0.1:1/receiver"));
+        receiver.pointServiceAt("QuantaflowReceiverURL", "https://127.0.0.1:1/receiver");
     }
 
     void TearDown() override {
@@ -43,7 +46,7 @@ protected:
         tracker.reset();
         DATracker::selfDestroy();
         DADatabase::selfDestroy();
-        DAConfiguration::setReceiverUrl(std::nullopt);
+        receiver.restore();
     }
 
     void start(const std::string& key = "QF-0000-000000000001", bool autoUpload = false, bool wifiOnly = false) {

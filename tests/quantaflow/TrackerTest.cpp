@@ -66,7 +66,7 @@ TEST_F(TrackerTest, ApplicationNotificationsCloseUploadAndResume) {
     start();
     std::vector<uint64_t> ended;
     tracker->setBackgroundTaskHandlers({[] { return uint64_t(7); }, [&](uint64_t id) { ended.push_back(id); }});
-    DAConfiguration::setReceiverUrl(std::string("https://127.0.0.1:1/receiver"));  // refused at once
+    receiver.pointServiceAt("QuantaflowReceiverURL", "https://127.0.0.1:1/receiver");  // refused at once
     tracker->setAutoUploadOn(true);
     pf::NotificationCenter::defaultCenter().post(pf::ApplicationDidEnterBackgroundNotification);
     tracker->waitUntilIdle();

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         qftest::TrackerTest::SetUp();
         portal->setStatAppKey("QF-0000-000000000001");  // the fixture's app
-        DAConfiguration::setReceiverUrl(portal->receiverUrl());
+        receiver.pointServiceAt("QuantaflowReceiverURL", portal->receiverUrl());
     }
 
     size_t requestCount() { return portal->statUploads().size(); }
@@ -217,12 +217,11 @@ TEST_F(UploadTest, GzipStreamIsStandard) {
 
 TEST_F(UploadTest, CampaignActivationOnce) {
     start();
-    DAConfiguration::setActivationUrl(portal->receiverUrl());
+    const auto activation = pftest::pointServiceAt("QuantaflowActivationURL", portal->receiverUrl());
     tracker->enableCampaign();
     tracker->waitUntilIdle();
     tracker->enableCampaign();  // activated: nothing more is sent
     tracker->waitUntilIdle();
-    DAConfiguration::setActivationUrl(std::nullopt);
     auto uploads = portal->statUploads();
     ASSERT_EQ(uploads.size(), 1u);
     auto request = uploads[0];

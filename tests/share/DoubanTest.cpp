@@ -2,7 +2,6 @@
 // entry with its own Authorization header; a picture post carries the text only.
 #include <gtest/gtest.h>
 
-#include "pf/foundation/Configuration.h"
 #include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth1/OpenSns_DouBan.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -20,8 +19,8 @@ protected:
         notifications.reset();
     }
     void pointHostsAtServer() override {
-        pf::Configuration::setOverride("ShareDoubanApiBase", server.baseUrl());
-        pf::Configuration::setOverride("ShareDoubanWebBase", server.baseUrl());
+        hosts.pointServiceAt("ShareDoubanApiBase", server.baseUrl());
+        hosts.pointServiceAt("ShareDoubanWebBase", server.baseUrl());
     }
 };
 

@@ -3,12 +3,12 @@
 // announced only with a token, and the platform bound only once the e-mail arrived.
 #include <gtest/gtest.h>
 
-#include "pf/foundation/Configuration.h"
 #include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenGoog_Reader.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_KaiXin.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         for (const char* name : {"KaixinApiBase", "GoogleAccountsCnBase", "GoogleAccountsBase", "GoogleApiBase"})
-            pf::Configuration::setOverride(std::string("Share") + name, server.baseUrl());
+            hosts_.pointServiceAt(std::string("Share") + name, server.baseUrl());
         std::vector<agentItemInfo> table(10);
         table[6] = {6, "开心网", "kk", "ks", "https://k5community.example/kaixin", true};
         table[7] = {7, "Google Reader", "gk", "gs", "https://k5community.example/google", true};
@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         for (int id : {6, 7}) OpenDataManager::instance(std::string("me"))->deleteAccount(id);
         OpenPlatformFactory::instance().reset();
-        pf::Configuration::removeAllOverrides();
+        hosts_.restore();
     }
     template <class P>
     pf::Ref<P> platform(int32_t id, bool bound) {
@@ -49,6 +49,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    pftest::ScopedConfiguration hosts_;
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
     NotificationRecorder notifications{events};

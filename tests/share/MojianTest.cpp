@@ -3,7 +3,6 @@
 // authorisation, the error table, the profile and the notebook lookup.
 #include <gtest/gtest.h>
 
-#include "pf/foundation/Configuration.h"
 #include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/Mojian/OpenNote_Mojian.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -18,7 +17,7 @@ namespace {
 class Mojian : public PlatformTest<OpenNote_Mojian> {
 protected:
     Mojian() : PlatformTest({8, "墨笺", "mk", "ms", "app://mojian", false}, BoundAccount{"AT", "AS", "", "墨笺卡友"}) {}
-    void pointHostsAtServer() override { pf::Configuration::setOverride("ShareMojianApiBase", server.baseUrl()); }
+    void pointHostsAtServer() override { hosts.pointServiceAt("ShareMojianApiBase", server.baseUrl()); }
     static std::string part(const pftest::RecordedRequest& r, const std::string& name) {
         auto* p = r.part(name);
         return p ? p->content : "<none>";

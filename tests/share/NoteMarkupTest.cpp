@@ -24,8 +24,8 @@ TEST(NoteMarkup, BuildsTheNoteFromTheDivBlock) {
         {"only src of img and href of a, br self-closed",
          "<div><img src=\"http://img.example/1.png\" width=\"10\"><a href=\"https://k5.example/a\" "
          "target=\"_blank\" onclick=\"x()\">链接</a><br></div>",
-         "\r<div>\r<div><img src=\"http://img.example/1.png\"/><a "
-         "href=\"https://k5.example/a\">\r链接</a><br/></div></div>"},
+         "\r<div>\r<div><img src=\"http://img.example/1.png\"/>"
+         "<a href=\"https://k5.example/a\">\r链接</a><br/></div></div>"},
         {"text escaped", "<div>a &amp; b &lt; c \"d\"</div>",
          "\r<div>\r<div>\ra &amp; b &lt; c &quot;d&quot;</div></div>"},
         {"scripts, styles, inputs and comments removed",

@@ -3,7 +3,6 @@
 // object (service choice, binding, user, notes).
 #include <gtest/gtest.h>
 
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/Keychain.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/net/HttpConfiguration.h"
@@ -11,6 +10,7 @@
 #include "share/OpenPlatform/Evernote/OpenNote_Evernote.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -37,7 +37,7 @@ protected:
         OpenDataManager::instance(std::string("me"))->deleteAccount(10);
         OpenPlatformFactory::instance().LoadSinglePlatform(10, agentItemInfo{});
         OpenPlatformFactory::instance().reset();
-        pf::Configuration::removeAllOverrides();
+        hosts_.restore();
     }
     // Starts an authentication and waits for the handler's next call.
     Stage authenticate() {
@@ -81,6 +81,7 @@ protected:
     std::shared_ptr<std::vector<Stage>> stages = std::make_shared<std::vector<Stage>>();
     pftest::TestHttpServer server;
     std::string host;
+    pftest::ScopedConfiguration hosts_;
 };
 
 TEST_F(NoteService, TheSessionHandsOutThePageThenSavesTheExchangedCredentials) {
@@ -198,8 +199,8 @@ class NotePlatform : public NoteService {
 protected:
     void SetUp() override {
         NoteService::SetUp();
-        pf::Configuration::setOverride("ShareEvernoteChinaHost", host);
-        pf::Configuration::setOverride("ShareEvernoteHost", "international.test:1");
+        hosts_.pointServiceAt("ShareEvernoteChinaHost", host);
+        hosts_.pointServiceAt("ShareEvernoteHost", "international.test:1");
         OpenPlatformFactory::instance().LoadSinglePlatform(10, {10, "印象笔记", "ek", "es", "", false});
         OpenPlatformFactory::instance().reset();
     }

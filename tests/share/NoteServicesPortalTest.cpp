@@ -2,12 +2,12 @@
 // address, the profile or user, and a saved note that the stand-in holds.
 #include <gtest/gtest.h>
 
-#include "pf/foundation/Configuration.h"
 #include "share/OpenPlatform/Evernote/NoteServiceSession.h"
 #include "share/OpenPlatform/Evernote/OpenNote_Evernote.h"
 #include "share/OpenPlatform/Mojian/OpenNote_Mojian.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/portal/RunningPortal.h"
 
@@ -30,7 +30,7 @@ protected:
         for (int id : {8, 10}) OpenDataManager::instance(std::string("notes"))->deleteAccount(id);
         OpenPlatformFactory::instance().LoadSinglePlatform(10, agentItemInfo{});
         OpenPlatformFactory::instance().reset();
-        pf::Configuration::removeAllOverrides();
+        hosts_.restore();
     }
     template <class P>
     pf::Ref<P> platform(int id) {
@@ -40,12 +40,13 @@ protected:
     }
 
     pftest::RunningPortal portal;
+    pftest::ScopedConfiguration hosts_;
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
 };
 
 TEST_F(NoteServicesPortal, AMojianNoteWithItsPicture) {
-    pf::Configuration::setOverride("ShareMojianApiBase", portal->origin() + "/sns/mojian");
+    hosts_.pointServiceAt("ShareMojianApiBase", portal->origin() + "/sns/mojian");
     OpenPlatformFactory::instance().reset();
     auto p = platform<OpenNote_Mojian>(8);
     p->authLogin();
@@ -75,7 +76,7 @@ TEST_F(NoteServicesPortal, AMojianNoteWithItsPicture) {
 
 TEST_F(NoteServicesPortal, AnEvernoteNoteThroughTheSession) {
     const std::string origin = portal->origin();
-    pf::Configuration::setOverride("ShareEvernoteChinaHost", origin.substr(origin.find("://") + 3) + "/sns/evernote");
+    hosts_.pointServiceAt("ShareEvernoteChinaHost", origin.substr(origin.find("://") + 3) + "/sns/evernote");
     OpenPlatformFactory::instance().reset();
     auto p = platform<OpenNote_Evernote>(10);
     p->authLogin();

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "pf/foundation/Configuration.h"
 #include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_Corvane.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_QQ.h"
@@ -12,6 +11,7 @@
 #include "share/OpenPlatform/OAuth1/OpenMB_Sohu.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         for (const char* name : {"SohuApiBase", "TencentOAuth1ApiBase", "SinaOAuth1ApiBase", "CorvaneApiBase"})
-            pf::Configuration::setOverride(std::string("Share") + name, server.baseUrl());
+            hosts_.pointServiceAt(std::string("Share") + name, server.baseUrl());
         std::vector<agentItemInfo> table(10);
         table[3] = {3, "微博", "ck", "cs", "app://callback", true};
         OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
@@ -41,7 +41,7 @@ protected:
         OpenDataManager::instance(std::string("me"))->deleteAccount(3);
         OpenPlatformFactory::registerPlatformClass(3, nullptr);
         OpenPlatformFactory::instance().reset();
-        pf::Configuration::removeAllOverrides();
+        hosts_.restore();
     }
     template <class P>
     pf::Ref<P> platform() {
@@ -54,6 +54,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    pftest::ScopedConfiguration hosts_;
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
 };

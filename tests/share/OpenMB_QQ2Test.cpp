@@ -6,7 +6,6 @@
 #include "share/OpenPlatform/OAuth2/OpenMB_QQ2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -18,8 +17,8 @@ class TencentWeibo : public PlatformTest<OpenMB_QQ2> {
 protected:
     TencentWeibo() : PlatformTest({2, "腾讯微博", "qk", "qs", "https://www.site.test", true}, "qt", "OPENID") {}
     void pointHostsAtServer() override {
-        pftest::pointServiceAt("K5_SHARE_TENCENTAPIBASE", server.baseUrl());
-        pftest::pointServiceAt("K5_SHARE_TENCENTSITE", "https://t.site.test");
+        hosts.pointServiceAt("ShareTencentApiBase", server.baseUrl());
+        hosts.pointServiceAt("ShareTencentSite", "https://t.site.test");
     }
 };
 

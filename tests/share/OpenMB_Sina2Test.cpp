@@ -6,7 +6,6 @@
 #include "share/OpenPlatform/OAuth2/OpenMB_Sina2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -18,9 +17,9 @@ class Sina : public PlatformTest<OpenMB_Sina2> {
 protected:
     Sina() : PlatformTest({1, "新浪微博", "sk", "ss", "https://web.site.test/oauth2callback", true}, "st", "77") {}
     void pointHostsAtServer() override {
-        pftest::pointServiceAt("K5_SHARE_SINAAPIBASE", server.baseUrl());
-        pftest::pointServiceAt("K5_SHARE_SINAUPLOADBASE", server.baseUrl() + "/up");
-        pftest::pointServiceAt("K5_SHARE_SINASITE", "https://weibo.site.test");
+        hosts.pointServiceAt("ShareSinaApiBase", server.baseUrl());
+        hosts.pointServiceAt("ShareSinaUploadBase", server.baseUrl() + "/up");
+        hosts.pointServiceAt("ShareSinaSite", "https://weibo.site.test");
     }
 };
 

@@ -7,7 +7,6 @@
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -39,8 +38,8 @@ protected:
         notifications.reset();
     }
     void pointHostsAtServer() override {
-        pftest::pointServiceAt("K5_SHARE_ZVMICROBLOGAPIBASE", server.baseUrl());
-        pftest::pointServiceAt("K5_SHARE_ZVMICROBLOGSITE", "https://t.site.test/");
+        hosts.pointServiceAt("ShareZVMicroblogApiBase", server.baseUrl());
+        hosts.pointServiceAt("ShareZVMicroblogSite", "https://t.site.test/");
     }
 };
 

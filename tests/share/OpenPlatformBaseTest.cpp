@@ -27,7 +27,14 @@ protected:
         OpenPlatformFactory::setUid(std::string("me"));
         OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
+    void TearDown() override {
+        // The classes and accounts put in place here go with the test: a later one makes the
+        // built-in platforms (a class made here may hold the test's locals), for users without
+        // accounts.
+        for (int id = 0; id < 10; ++id) OpenPlatformFactory::registerPlatformClass(id, nullptr);
+        for (const char* uid : {"me", "someone"}) OpenDataManager::instance(std::string(uid))->clear();
+        OpenPlatformFactory::instance().reset();
+    }
 
     pf::Ref<OpenPlatformBase> boundPlatform() {
         auto a = pf::make<PlatformAccountInfo>();

@@ -48,7 +48,12 @@ protected:
         server.respond("/oauth/access_token", {.body = "oauth_token=AT&oauth_token_secret=AS&user_id=9"});
         server.respond("/users/show", {.body = "nick=Bo"});
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
+    void TearDown() override {
+        // The class and the account put in place here go with the test.
+        OpenPlatformFactory::registerPlatformClass(3, nullptr);
+        OpenDataManager::instance(std::string("me"))->clear();
+        OpenPlatformFactory::instance().reset();
+    }
     pf::Ref<TestOAuth1Platform> platform() {
         auto p = pf::cast<TestOAuth1Platform>(OpenPlatformFactory::instance().getOpenPlatformInstance(3));
         p->setObserver(observer);

@@ -39,7 +39,12 @@ protected:
         OpenPlatformFactory::instance().reset();
         server.respond("/me", {.body = "nick=Cy"});
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
+    void TearDown() override {
+        // The class and the account put in place here go with the test.
+        OpenPlatformFactory::registerPlatformClass(6, nullptr);
+        OpenDataManager::instance(std::string("me"))->clear();
+        OpenPlatformFactory::instance().reset();
+    }
     pf::Ref<TestOAuth2Platform> platform() {
         auto p = pf::cast<TestOAuth2Platform>(OpenPlatformFactory::instance().getOpenPlatformInstance(6));
         p->setObserver(observer);

@@ -32,6 +32,7 @@ TEST(OpenPlatformServices, StandsBehindTheApiLayersSeam) {
     services->setUid(std::nullopt);
     EXPECT_EQ(OpenPlatformFactory::getUid(), OpenPlatformFactory::kDefaultUid);
     EXPECT_NE(services->getOpenPlatformInstance(5), object);
+    OpenPlatformFactory::registerPlatformClass(5, nullptr);
     OpenPlatformFactory::instance().reset();
 }
 

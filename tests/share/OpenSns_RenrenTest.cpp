@@ -9,7 +9,6 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"
-#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -41,8 +40,8 @@ protected:
         notifications.reset();
     }
     void pointHostsAtServer() override {
-        pftest::pointServiceAt("K5_SHARE_RENRENAPIBASE", server.baseUrl());
-        pftest::pointServiceAt("K5_SHARE_RENRENAUTHBASE", "https://graph.site.test");
+        hosts.pointServiceAt("ShareRenrenApiBase", server.baseUrl());
+        hosts.pointServiceAt("ShareRenrenAuthBase", "https://graph.site.test");
     }
 };
 

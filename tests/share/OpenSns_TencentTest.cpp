@@ -11,7 +11,6 @@
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -22,7 +21,7 @@ namespace {
 class QQConnect : public PlatformTest<OpenSns_Tencent> {
 protected:
     QQConnect() : PlatformTest({9, "腾讯开放社区", "ak", "as", "https://qzone.site.test", true}, "ct", "OID") {}
-    void pointHostsAtServer() override { pftest::pointServiceAt("K5_SHARE_QQCONNECTAPIBASE", server.baseUrl()); }
+    void pointHostsAtServer() override { hosts.pointServiceAt("ShareQQConnectApiBase", server.baseUrl()); }
 };
 
 TEST_F(QQConnect, TokenThenOpenIdThenProfile) {

@@ -8,9 +8,9 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
-#include "pf/foundation/Configuration.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/screens/JVShareListView.h"
+#include "support/base/ServiceAddress.h"
 #include "support/screens/ScreenTest.h"
 
 using namespace sharetest;
@@ -21,7 +21,7 @@ class ShareEndToEndTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        pf::Configuration::setOverride("ShareTencentApiBase", portal()->origin() + "/sns/tencent");
+        tencent_.pointServiceAt("ShareTencentApiBase", portal()->origin() + "/sns/tencent");
         std::vector<agentItemInfo> table(10);
         table[2] = {2, "腾讯微博", "k5-tencent-key", "k5-tencent-secret", "https://k5community.example/callback", true};
         OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
@@ -45,12 +45,13 @@ protected:
         ZVConsole::setSink(nullptr);
         OpenDataManager::instance(std::string("e2e"))->deleteAccount(2);
         OpenPlatformFactory::instance().reset();
-        pf::Configuration::setOverride("ShareTencentApiBase", std::nullopt);
+        tencent_.restore();
         ScreenTest::TearDown();
     }
 
     pf::Ref<JVShareListView> board;
     std::vector<std::string> statLines;
+    pftest::ScopedConfiguration tencent_;
 };
 
 TEST_F(ShareEndToEndTest, AnInfoSharedToABoundTencentWeiboAccount) {

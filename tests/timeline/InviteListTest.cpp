@@ -85,6 +85,9 @@ TEST_F(InviteListTest, SectionsByFriendTypeAndMembers) {
     std::map<std::string, Friends> letters{{"A", {outsider("阿杰", "13800000001")}},
                                            {"L", {outsider("李雷", "13800000002"), outsider("刘洋", "13800000003")}},
                                            {"W", {outsider("王芳", "13800000004")}}};
+    // A case a row (the long ones go on in a second line); the formatter would give each field of
+    // a long row a line of its own.
+    // clang-format off
     const struct {
         const char* name;
         int32_t type;
@@ -95,46 +98,19 @@ TEST_F(InviteListTest, SectionsByFriendTypeAndMembers) {
         std::vector<std::string> index;
         int32_t firstLetterSection;
     } cases[] = {
-        {"SNS with members",
-         2,
-         {member("微博阿杰")},
-         {outsider("小王"), outsider("小李")},
-         {},
-         {joined, notYet},
-         {1, 2},
-         {},
-         0},
+        {"SNS with members", 2, {member("微博阿杰")}, {outsider("小王"), outsider("小李")}, {},
+         {joined, notYet}, {1, 2}, {}, 0},
         {"SNS without members", 1, {}, {outsider("小王")}, {}, {notYet}, {1}, {}, 0},
         {"SNS, nobody to invite", 3, {member("人人阿杰")}, {}, {}, {joined, notYet}, {1, 0}, {}, 0},
-        {"address book with members",
-         4,
-         {member("阿杰")},
-         {outsider("x")},
-         {"A", "L", "W"},
-         {joined, notYet, "A", "L", "W"},
-         {1, 1, 1, 2, 1},
-         {"A", "L", "W"},
-         2},
-        {"address book, members only",
-         4,
-         {member("阿杰")},
-         {},
-         {"A", "L", "W"},
-         {joined, notYet, "A", "L", "W"},
-         {1, 0, 0, 0, 0},
-         {"A", "L", "W"},
-         2},
-        {"address book without members",
-         4,
-         {},
-         {},
-         {"A", "L", "W"},
-         {notYet, "A", "L", "W"},
-         {1, 1, 2, 1},
-         {"A", "L", "W"},
-         1},
+        {"address book with members", 4, {member("阿杰")}, {outsider("x")}, {"A", "L", "W"},
+         {joined, notYet, "A", "L", "W"}, {1, 1, 1, 2, 1}, {"A", "L", "W"}, 2},
+        {"address book, members only", 4, {member("阿杰")}, {}, {"A", "L", "W"},
+         {joined, notYet, "A", "L", "W"}, {1, 0, 0, 0, 0}, {"A", "L", "W"}, 2},
+        {"address book without members", 4, {}, {}, {"A", "L", "W"},
+         {notYet, "A", "L", "W"}, {1, 1, 2, 1}, {"A", "L", "W"}, 1},
         {"two letters: no index", 4, {}, {}, {"A", "L"}, {notYet, "A", "L"}, {1, 1, 2}, {}, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto screen = open(c.type, c.users, c.invite, c.keys, letters);
         auto& list = *screen->list;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "model/InfoTextMeasurer.h"
+#include "support/base/Installed.h"
 #include "timeline/TimelineTheme.h"
 #include "ui/RichAttributedLabel.h"
 #include "ui/RichInfoTextMeasurer.h"
@@ -13,9 +14,11 @@
 
 namespace {
 
-struct Installed {
-    Installed() { RichInfoTextMeasurer::install(); }
-    ~Installed() { InfoTextMeasurer::install(nullptr); }
+// The real measurer, as the application installs it at start.
+struct Installed : pftest::Installed {
+    Installed()
+        : pftest::Installed(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                            std::make_shared<RichInfoTextMeasurer>()) {}
 };
 
 const char* const kTexts[] = {

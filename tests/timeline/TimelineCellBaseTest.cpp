@@ -110,6 +110,8 @@ TEST(TimelineFactory, ToolVideoRowComesFromTheToolsOnceRegistered) {
     pf::TableView table(pf::Rect(0, 0, 320, 480));
     auto cell = InfoSummaryBaseCell::initWithInfoSummary(ofType(24), table, true);
     EXPECT_EQ(cell->reuseIdentifier(), "InfoSummaryToolVideoCellIdentifier");
+    // The tools' row goes with the test: later ones meet the timeline without the tools.
+    pf::ClassRegistry::unregisterClass("InfoSummaryToolVideoCell");
 }
 
 TEST(TimelineCellBase, PraiseRowsPlaceTheCountersAboveThem) {

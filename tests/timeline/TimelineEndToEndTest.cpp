@@ -95,7 +95,7 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
-    pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());
+    const auto api = pftest::pointServiceAt("APIBaseURL", server.baseUrl());
     server.respond("/info/getInfoList.json",
                    {.status = 200, .body = withPictures(server), .contentType = "application/json"});
     // Every picture and avatar is red; the placeholders are not.
@@ -169,5 +169,4 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     EXPECT_FLOAT_EQ(laidOut(*box->contentLabel()), quoted->height());
 
     pf::HttpConfiguration::setExtraCaFile("");
-    pftest::restoreServiceAddress("K5_API_BASE_URL");
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/SpecialItem.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/TableView.h"
+#include "support/base/Installed.h"
 #include "support/ui/RowTable.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/InfoSummaryBaseCell.h"
@@ -102,8 +104,12 @@ protected:
 
 // Installs the real measurer for a test, as the application does at start.
 struct MeasuredTimeline : ::testing::Test {
-    void SetUp() override { RichInfoTextMeasurer::install(); }
-    void TearDown() override { InfoTextMeasurer::install(nullptr); }
+    void SetUp() override {
+        measurer_.emplace(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                          std::make_shared<RichInfoTextMeasurer>());
+    }
+    void TearDown() override { measurer_.reset(); }
+    std::optional<pftest::Installed> measurer_;
 };
 
 // Timeline rows in a table on the driver's window, their owner recording what it hears.

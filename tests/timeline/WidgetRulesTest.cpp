@@ -6,6 +6,7 @@
 
 #include "TimelineTestSupport.h"
 #include "model/VoteItem.h"
+#include "support/base/Installed.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/cells/InfoSummaryRadioCell.h"
 #include "timeline/widgets/CommentInfoView.h"
@@ -186,7 +187,8 @@ TEST(RecordButton, WidthGrowsWithTheClipAndRateIsClamped) {
 // wave mark stays one small mark on the left and the title's strip lies on the plain fill. Both
 // places that draw the bar: the bar of a quoted info or a detail block, and the timeline's row.
 TEST(RadioButton, BackgroundStretchesOnlyItsPlainMiddle) {
-    RichInfoTextMeasurer::install();
+    const pftest::Installed measurer(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                                     std::make_shared<RichInfoTextMeasurer>());
     const struct {
         const char* place;
         std::function<pf::Ref<pf::ImageView>(pftest::UiDriver&, pf::Ref<pf::Object>&)> show;
@@ -233,5 +235,4 @@ TEST(RadioButton, BackgroundStretchesOnlyItsPlainMiddle) {
         EXPECT_LE(markColumns, 8) << "the mark is not smeared across the bar";
         for (float x : {40.f, 100.f, 160.f, 220.f}) EXPECT_FALSE(isMark(at(x, mid))) << x;
     }
-    InfoTextMeasurer::install(nullptr);
 }

@@ -35,9 +35,21 @@ std::vector<std::string> ids(const JVDB_Tool::RecordArray& records) {
     return out;
 }
 
+// Each test opens the store afresh on a new file, as on a new device, and leaves an empty one:
+// other tests of the process use the tool store too.
+class JVDB_ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { emptyStore(); }
+    void TearDown() override { emptyStore(); }
+    static void emptyStore() {
+        pf::FileManager::remove(pf::joinPath(ZVSandbox::appSupportPath(), "localk6Tool"));
+        JVDB_Tool::reset();
+    }
+};
+
 }  // namespace
 
-TEST(JVDB_ToolTest, FileLivesInLocalk6ToolAndEmptyStoreReadsEmpty) {
+TEST_F(JVDB_ToolTest, FileLivesInLocalk6ToolAndEmptyStoreReadsEmpty) {
     auto db = JVDB_Tool::instance();
     EXPECT_EQ(db->DBFilePath(), pf::joinPath(ZVSandbox::appSupportPath(), "localk6Tool/data.db"));
     EXPECT_TRUE(pf::FileManager::exists(db->DBFilePath()));
@@ -47,7 +59,7 @@ TEST(JVDB_ToolTest, FileLivesInLocalk6ToolAndEmptyStoreReadsEmpty) {
     EXPECT_FALSE(db->insertToolRecord({}));
 }
 
-TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
+TEST_F(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     auto db = JVDB_Tool::instance();
     ASSERT_TRUE(db->insertToolRecord({localRecord("7", "1.0", 2, "ABC7", 0), localRecord("8", "2.0", 0, "", 1),
                                       localRecord("x'y\"z", "3.0", 1, "", 4)}));
@@ -99,7 +111,7 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     EXPECT_TRUE(db->getLocalToolListOfCurrentUser().empty());
 }
 
-TEST(JVDB_ToolTest, ReplacingWithTheStoredRowsWritesNothing) {
+TEST_F(JVDB_ToolTest, ReplacingWithTheStoredRowsWritesNothing) {
     auto db = JVDB_Tool::instance();
     // Another connection's data version moves with every commit of the store.
     sqlite3* watcher = nullptr;
@@ -133,7 +145,7 @@ TEST(JVDB_ToolTest, ReplacingWithTheStoredRowsWritesNothing) {
     sqlite3_close(watcher);
 }
 
-TEST(JVDB_ToolTest, ABatchWithAToolThatCannotBeArchivedKeepsTheOldRows) {
+TEST_F(JVDB_ToolTest, ABatchWithAToolThatCannotBeArchivedKeepsTheOldRows) {
     auto db = JVDB_Tool::instance();
     ASSERT_TRUE(db->insertToolRecord({localRecord("1", "1.0", 0)}));
     auto broken = pf::make<JVLocalToolRecord>();  // no tool: nothing to archive
@@ -143,9 +155,10 @@ TEST(JVDB_ToolTest, ABatchWithAToolThatCannotBeArchivedKeepsTheOldRows) {
     EXPECT_EQ(db->getLocalTool("2"), nullptr);
 }
 
-TEST(JVDB_ToolTest, OlderFileGainsMissingColumnsAndKeepsItsRows) {
+TEST_F(JVDB_ToolTest, OlderFileGainsMissingColumnsAndKeepsItsRows) {
     std::string path = pf::joinPath(ZVSandbox::appSupportPath(), "localk6Tool");
     ASSERT_TRUE(pf::FileManager::createDirectory(path));
+    pf::FileManager::remove(path + "/data.db");  // the store's own, of today's columns
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open((path + "/data.db").c_str(), &raw), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw,

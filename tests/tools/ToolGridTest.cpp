@@ -16,6 +16,7 @@
 #include "model/JVUser.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
+#include "support/base/Installed.h"
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -101,16 +102,16 @@ TEST(ToolGridTap, ErrorHudTitles) {
 // ---- The grid on screen -----------------------------------------------------------------------
 
 class ToolGridTest : public pftest::ScreenTest {
+    // The tools' services as they were: the manager installs its own when it is made.
+    const pftest::Installed toolServices_{&JVToolServices::install, &JVToolServices::current};
+
 protected:
     ToolGridTest() : ScreenTest(pftest::ScreenServer::None) {
         // The manager watches the network itself; here the test sets it.
         JVToolManager::instance()->setPromptPresenter([](std::function<void(int)>) {});
         pf::Reachability::shared().stopMonitoring();
     }
-    ~ToolGridTest() override {
-        JVToolManager::releaseInstance();
-        JVToolServices::install(nullptr);
-    }
+    ~ToolGridTest() override { JVToolManager::releaseInstance(); }
     static pf::Ref<JVTool> tool(int i, int type = 1, int state = 0) {
         static const char* const names[] = {"竞猜", "资讯", "攻略", "视频", "卡组", "图鉴", "赛程", "天梯", "战绩"};
         auto t = pf::make<JVTool>();

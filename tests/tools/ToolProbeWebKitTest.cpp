@@ -12,6 +12,7 @@
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/WebViewBackend.h"
 #include "pf/net/HttpConfiguration.h"
+#include "support/base/Installed.h"
 #include "support/base/TempDir.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/net/TestHttpServer.h"
@@ -27,10 +28,12 @@
 namespace {
 
 class ToolProbeWebKitTest : public pftest::ScreenTest {
+    // The tools' services as they were: the manager installs its own when it is made.
+    const pftest::Installed toolServices_{&JVToolServices::install, &JVToolServices::current};
+
 protected:
     ~ToolProbeWebKitTest() override {
         JVToolManager::releaseInstance();
-        JVToolServices::install(nullptr);
         pf::WebViewBackend::setFactory(nullptr);
     }
     void SetUp() override {

@@ -17,6 +17,7 @@
 #include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
+#include "support/base/Installed.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/tools/ZipBuilder.h"
@@ -57,10 +58,16 @@ inline void storeRow(const pf::Ref<JVTool>& tool, const std::string& installedVe
 }
 
 class ToolManagerTest : public ::testing::Test {
+    // The tools' services as they were: the manager installs its own when it is made.
+    const pftest::Installed toolServices_{&JVToolServices::install, &JVToolServices::current};
+
 protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+        // The tool store is the device's, shared by every test of the process: each starts
+        // without stored tools and leaves none.
+        JVDB_Tool::instance()->deleteAllToolRecord();
         manager = JVToolManager::instance();
         pf::Reachability::shared().stopMonitoring();
         manager->setUpgradeRecorder([this](const std::string& id, const std::string&) { upgradeEvents.push_back(id); });
@@ -80,7 +87,7 @@ protected:
         release();
         pf::NotificationCenter::defaultCenter().removeObserver(observer.get());
         JVToolManager::releaseInstance();
-        JVToolServices::install(nullptr);
+        JVDB_Tool::instance()->deleteAllToolRecord();
         server.stop();
         pf::HttpConfiguration::setExtraCaFile("");
     }

@@ -60,6 +60,12 @@ protected:
         delegate = std::make_shared<RecordingDelegate>();
         app().setDelegate(delegate);
     }
+    // The application the test launched ends with it, as its process would, and forgets the
+    // test's delegate: the next test of the process launches it again.
+    void TearDown() override {
+        if (app().isLaunched()) app().terminate();
+        app().setDelegate(nullptr);
+    }
     static pf::Application& app() { return pf::Application::sharedApplication(); }
 
     pftest::ManualClockFixture clock;
@@ -84,6 +90,7 @@ TEST_F(ApplicationTest, LifeCycleReachesDelegateAndObservers) {
     EXPECT_EQ(app().applicationState(), pf::Application::State::Background);
     app().enterForeground();
     app().terminate();
+    EXPECT_FALSE(app().isLaunched()) << "a process that goes on launches again";
     EXPECT_EQ(delegate->log, (Log{"launch", "active", "resign", "background", "foreground", "active", "terminate"}));
     EXPECT_EQ(posted, (Log{pf::ApplicationDidFinishLaunchingNotification, pf::ApplicationDidBecomeActiveNotification,
                            pf::ApplicationWillResignActiveNotification, pf::ApplicationDidEnterBackgroundNotification,

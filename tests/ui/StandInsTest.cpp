@@ -52,6 +52,19 @@ public:
     pf::Dictionary info;
 };
 
+// The device's picture album and outbox, which every test of the process shares: empty for a
+// test that counts what lies in them, and empty again after it.
+struct EmptyDeviceFolders {
+    EmptyDeviceFolders() { empty(); }
+    ~EmptyDeviceFolders() { empty(); }
+    EmptyDeviceFolders(const EmptyDeviceFolders&) = delete;
+    EmptyDeviceFolders& operator=(const EmptyDeviceFolders&) = delete;
+    static void empty() {
+        for (const std::string& folder : {pf::PhotoAlbum::picturesPath(), pf::Outbox::path()})
+            pf::FileManager::remove(folder);
+    }
+};
+
 void writePicture(const std::string& name, uint8_t red) {
     auto png = pf::Image::filled({40, 20}, 1, red, 0, 0)->pngData();
     ASSERT_TRUE(png);
@@ -59,6 +72,7 @@ void writePicture(const std::string& name, uint8_t red) {
 }
 
 TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
+    const EmptyDeviceFolders folders;
     pftest::UiDriver ui;
     writePicture("b.png", 20);
     writePicture("a.png", 10);
@@ -107,6 +121,7 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
 }
 
 TEST(MailComposer, SendWritesTheOutboxAndReportsSent) {
+    const EmptyDeviceFolders folders;
     pftest::UiDriver ui;
     auto host = pf::make<Host>();
     ui.window().setRootViewController(host);
@@ -190,6 +205,7 @@ TEST(MailComposer, HostSenderFailureAndCancel) {
 }
 
 TEST(MessageComposer, SendWritesTheOutbox) {
+    const EmptyDeviceFolders folders;
     pftest::UiDriver ui;
     auto host = pf::make<Host>();
     ui.window().setRootViewController(host);
@@ -233,6 +249,7 @@ TEST(StoreProduct, OpensTheStorePageWithTheSystem) {
 }
 
 TEST(PhotoAlbum, SavingWritesNumberedPicturesAndAnswersLater) {
+    const EmptyDeviceFolders folders;
     pftest::ManualClockFixture clock;
     auto image = pf::Image::filled({10, 10}, 1, 200, 100, 50);
     std::vector<std::string> answers;

@@ -141,17 +141,14 @@ TEST_F(WebViewTest, HistoryBackForwardAndReload) {
     web->goForward();
     settle();
     EXPECT_EQ(web->request().url(), "https://a.test/2");
+    // A line per load (asked, started, finished); the formatter would give each event a line of its own.
+    // clang-format off
     EXPECT_EQ(delegate->log, (std::vector<std::string>{
-                                 "should BackForward https://a.test/1",
-                                 "start https://a.test/1",
-                                 "finish https://a.test/1",
-                                 "should Reload https://a.test/1",
-                                 "start https://a.test/1",
-                                 "finish https://a.test/1",
-                                 "should BackForward https://a.test/2",
-                                 "start https://a.test/2",
-                                 "finish https://a.test/2",
-                             }));
+        "should BackForward https://a.test/1", "start https://a.test/1", "finish https://a.test/1",
+        "should Reload https://a.test/1",      "start https://a.test/1", "finish https://a.test/1",
+        "should BackForward https://a.test/2", "start https://a.test/2", "finish https://a.test/2",
+    }));
+    // clang-format on
 
     // A new page after going back drops the forward history.
     web->goBack();

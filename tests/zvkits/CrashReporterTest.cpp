@@ -58,8 +58,11 @@ std::string readFile(const std::string& path) {
 std::string logFile() { return ZVSandbox::appSupportPath() + "/ZVCrashLog/ZVCrashLog.txt"; }
 
 // Runs `body` in a forked child with the recorder installed; answers the child's wait status.
+// The child crashes on a device without crash records: what an earlier test's child left in
+// this process's home goes first.
 template <class F>
 int runCrashingChild(F body) {
+    fs::remove(logFile());
     pid_t pid = fork();
     if (pid == 0) {
         ZVCrashReporter::sharedInstance();
@@ -68,6 +71,11 @@ int runCrashingChild(F body) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    // The next start reads the settings the child wrote from the disk, and brings the records up
+    // to date from what the handler wrote: this process asks for both when it loaded the
+    // settings or made the recorder already (an earlier test of the process).
+    pf::UserDefaults::resetStandard();
+    ZVCrashReporter::sharedInstance().syncPendingRecords();
     return status;
 }
 
@@ -231,10 +239,12 @@ TEST(ZVCrashReporter, ExceptionEscapingAThreadIsRecorded) {
 }
 
 TEST(ZVCrashReporter, SigpipeIsIgnoredNotRecorded) {
+    fs::remove(logFile());  // an earlier test's crash records
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);  // as a fresh process has it; installing must ignore it
-        ZVCrashReporter::sharedInstance();
+        // (in place already when an earlier test of this process made the recorder)
+        ZVCrashReporter::sharedInstance().install();
         raise(SIGPIPE);
         int fds[2];
         if (pipe(fds) == 0) {

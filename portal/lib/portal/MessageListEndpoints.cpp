@@ -90,8 +90,8 @@ pf::Value trendOf(ApiExchange& ex, const pf::Dictionary& row) {
 
 // News of the people the user follows, newest first.
 constexpr const char* kFriendTrends =
-    "SELECT t.* FROM trends t JOIN follows f ON f.follow_id=t.user_id WHERE f.user_id=? ORDER BY t.time DESC, "
-    "t.trend_id DESC";
+    "SELECT t.* FROM trends t JOIN follows f ON f.follow_id=t.user_id WHERE f.user_id=? "
+    "ORDER BY t.time DESC, t.trend_id DESC";
 
 void notices(ApiExchange& ex) {
     pf::Array list;

@@ -54,9 +54,8 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
     const int64_t now = int64_t(std::time(nullptr)) * 1000;
     for (const auto& u : each((*seed)["users"]))
         db.run(
-            "INSERT OR IGNORE INTO users(user_id, nickname, avatar, user_attr, signature, gender, birthday, province, "
-            "city) "
-            "VALUES(?,?,?,?,?,?,?,?,?)",
+            "INSERT OR IGNORE INTO users(user_id, nickname, avatar, user_attr, signature, gender, birthday, "
+            "province, city) VALUES(?,?,?,?,?,?,?,?,?)",
             {u["userId"].stringValue(), u["nickname"].stringValue(), u["avatar"].stringValue(),
              u["userAttr"].intValue(), u["signature"].stringValue(), u["gender"].intValue(),
              u.has("birthday") ? pf::Value(u["birthday"].longLongValue()) : pf::Value(), u["province"].stringValue(),
@@ -143,8 +142,7 @@ void updateUser(ApiExchange& ex) {
         ex.hasParam("birthday") ? std::atoll(ex.param("birthday").c_str()) : pf::Value(row["birthday"]).longLongValue();
     db.run(
         "UPDATE users SET nickname=?, signature=?, avatar=?, province=?, city=?, gender=?, birthday=?, "
-        "share_location=? "
-        "WHERE user_id=?",
+        "share_location=? WHERE user_id=?",
         {nickname, signature, text("avatar", "avatar"), text("province", "province"), text("city", "city"),
          ex.hasParam("gender") ? int64_t(std::atoi(ex.param("gender").c_str()))
                                : pf::Value(row["gender"]).longLongValue(),

@@ -364,6 +364,8 @@ std::string ZVCrashReporter::crashSnapshotKey() {
 }
 
 void ZVCrashReporter::install() {
+    // A broken pipe is no crash: ignored whenever the recorder is put in place, also again.
+    ::signal(SIGPIPE, SIG_IGN);
     if (installed_) return;
     installed_ = true;
 
@@ -390,7 +392,6 @@ void ZVCrashReporter::install() {
 
     installAlternateStackForCurrentThread();
 
-    ::signal(SIGPIPE, SIG_IGN);
     for (int sig : kSignals) {
         struct sigaction sa;
         std::memset(&sa, 0, sizeof sa);

@@ -178,7 +178,7 @@ bool Device::start(const std::function<void(Journey&)>& body, const pf::Dictiona
         portal::Options options = pftest::RunningPortal::defaultOptions();
         options.dataFolder = portalData_.path();
         pftest::RunningPortal portal(options);
-        pftest::pointApplicationAt(portal.get());
+        const auto pointed = pftest::pointApplicationAt(portal.get());
         // The portal offers the running version, so no update prompt covers the journey.
         portal->query("UPDATE app_info SET version=?", {pf::Value(pf::Bundle::main().bundleVersion())});
         try {

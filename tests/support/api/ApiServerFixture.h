@@ -3,7 +3,7 @@
 // for the request task, the request hub and the login engine.
 #pragma once
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +14,14 @@
 #include "api/ApiServices.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"
+#include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/api/Recorders.h"
+#include "support/api/SessionAsFound.h"
+#include "support/base/Installed.h"
+#include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/Idle.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -43,20 +47,30 @@ inline pftest::ScriptedResponse json(const std::string& body, int status = 200) 
 class ApiServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+        serverCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, server.caFile());
+        api_.pointServiceAt("APIBaseURL", server.baseUrl());
     }
-    void TearDown() override { pf::HttpConfiguration::setExtraCaFile(""); }
+    void TearDown() override {
+        // The cookies the test's server set go with it: they are the host's, whatever the port.
+        pf::CookieStorage::shared().deleteCookiesForUrl(server.baseUrl());
+        api_.restore();
+        serverCa_.reset();
+    }
     bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
     // Runs until nothing is left in hand, for checks that something did not happen. A task may
     // stay registered on purpose (a forced-update reply keeps its task).
     void settle() { pftest::runUntilIdle({.waitForTasks = false}); }
 
+    pftest::SessionAsFound session_;
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
     ApiServices::Replacement presenterInPlace{{.alertPresenter = presenter}};
     pf::Ref<Observer> observer = pf::make<Observer>();
+
+private:
+    std::optional<pftest::Installed> serverCa_;
+    pftest::ScopedConfiguration api_;
 };
 
 }  // namespace apitest

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Window.h"
@@ -18,7 +19,25 @@
 
 namespace pftest {
 
-void pointApplicationAt(portal::Portal& portal) {
+ProgramEnvironment::~ProgramEnvironment() {
+    for (auto it = before_.rbegin(); it != before_.rend(); ++it) {
+        if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+        else unsetenv(it->first.c_str());
+    }
+}
+
+ProgramEnvironment::ProgramEnvironment(ProgramEnvironment&& other) noexcept : before_(std::move(other.before_)) {
+    other.before_.clear();
+}
+
+void ProgramEnvironment::set(const std::string& name, const std::string& value) {
+    const char* before = std::getenv(name.c_str());
+    before_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+ProgramEnvironment pointApplicationAt(portal::Portal& portal) {
+    ProgramEnvironment environment;
     const std::string origin = portal.origin();
     const struct {
         const char* name;
@@ -35,13 +54,14 @@ void pointApplicationAt(portal::Portal& portal) {
         {"QUANTAFLOW_RECEIVER_URL", portal.receiverUrl()},
         {"PF_EXTRA_CA_FILE", portal.caPath()},
     };
-    for (const auto& v : values) setenv(v.name, v.value.c_str(), 1);
+    for (const auto& v : values) environment.set(v.name, v.value);
     // Shares to Tencent Weibo go to the portal's stand-in of it, as scripts/run points them, with
     // an application key and callback of this installation (the stand-in takes any).
-    setenv("K5_SHARE_TENCENTAPIBASE", (origin + "/sns/tencent").c_str(), 1);
-    setenv("K5_SNS_2_APPKEY", "k5-tencent-key", 1);
-    setenv("K5_SNS_2_APPSECRET", "k5-tencent-secret", 1);
-    setenv("K5_SNS_2_REDIRECTURI", (origin + "/sns/tencent/callback").c_str(), 1);
+    environment.set("K5_SHARE_TENCENTAPIBASE", origin + "/sns/tencent");
+    environment.set("K5_SNS_2_APPKEY", "k5-tencent-key");
+    environment.set("K5_SNS_2_APPSECRET", "k5-tencent-secret");
+    environment.set("K5_SNS_2_REDIRECTURI", origin + "/sns/tencent/callback");
+    return environment;
 }
 
 StartedApplication::StartedApplication(const pf::Dictionary& launchOptions) {
@@ -108,6 +128,10 @@ bool runInChild(const std::function<void()>& body) {
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
+        // The child reads its settings from the disk, as a new process does: the store this
+        // process loaded (around each test, when it runs several) may be older than the file an
+        // earlier child wrote, or another home's.
+        pf::UserDefaults::resetStandard();
         body();
         // As the program's own end does, the files handed to the writer reach the disk first.
         pf::FileManager::finishBackgroundWrites();

@@ -5,7 +5,7 @@
 // Start nothing in the parent but the portal: threads do not follow a fork.
 //
 //   pftest::RunningPortal portal;
-//   pftest::pointApplicationAt(portal.get());
+//   const auto pointed = pftest::pointApplicationAt(portal.get());
 //   EXPECT_TRUE(pftest::runApplication([](pftest::StartedApplication& app) {
 //       ASSERT_TRUE(app.waitForHome());
 //       EXPECT_EQ(app.home()->bannerItems().size(), 4u);
@@ -13,7 +13,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/delegate/AppDelegate.h"
 #include "app/screens/K6HomeViewController.h"
@@ -21,9 +24,27 @@
 
 namespace pftest {
 
+// Environment variables set for the programs this process starts, until the scope ends: then
+// each holds what it held before, so the tests after it in this process find it as it was.
+class [[nodiscard]] ProgramEnvironment {
+public:
+    ProgramEnvironment() = default;
+    ~ProgramEnvironment();
+    ProgramEnvironment(ProgramEnvironment&& other) noexcept;
+    ProgramEnvironment& operator=(ProgramEnvironment&&) = delete;
+    ProgramEnvironment(const ProgramEnvironment&) = delete;
+    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+
+    void set(const std::string& name, const std::string& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
+
 // Every origin of the application at the portal (API, push, feedback, recommended apps, images,
-// deep-link host, statistics), through the environment the children inherit.
-void pointApplicationAt(portal::Portal& portal);
+// deep-link host, statistics), through the environment the children inherit: a program started
+// as a process of its own reads its addresses there, as under scripts/run.
+[[nodiscard]] ProgramEnvironment pointApplicationAt(portal::Portal& portal);
 
 class StartedApplication {
 public:

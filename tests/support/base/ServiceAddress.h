@@ -1,19 +1,55 @@
-// A test points one of the program's services at its own server through the environment
-// variable the program reads (K5_API_BASE_URL, K5_IMAGE_HOST, K5_FEEDBACK_URL, a share
-// platform's K5_SHARE_...APIBASE ...), as scripts/run points the program at the local portal.
-// Tests set these addresses only here, so that every test gives one back the same way.
+// A test points one of the program's services at its own server for as long as a scope lives:
+// the configuration value the service reads its address from ("APIBaseURL", "ImageHost",
+// "FeedbackServiceURL", a share platform's "ShareTencentApiBase" ...) holds the test's address,
+// and when the scope ends it holds what it held before, however the test ended (a failed
+// ASSERT returns early). Any other configuration value a test needs (the allowed game schemes,
+// the log level) is set the same way. Tests set configuration values only through this; the
+// layer check refuses pf::Configuration::setOverride and removeAllOverrides in tests/ outside
+// tests/support/.
 //
-//   pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());   // SetUp
-//   pftest::restoreServiceAddress("K5_API_BASE_URL");               // TearDown
+//   const auto api = pftest::pointServiceAt("APIBaseURL", server.baseUrl());     // in a test
+//
+//   pftest::ScopedConfiguration configuration_;                                   // a fixture's member
+//   configuration_.pointServiceAt("ImageHost", portal()->origin() + "/");         // in its SetUp
+//
+// The value is the settings key's override, which wins over the environment and the settings
+// store. The environment (K5_API_BASE_URL ...) points only a program started as a process of
+// its own (support/app/AppProcess.h); a name of one given here fails the test.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pftest {
 
-void pointServiceAt(const std::string& variable, const std::string& address);
-// Puts back what the variable held before this process first pointed it anywhere: the closed
-// port of this machine that every service starts at in a test (LoopbackOnly.h), or nothing.
-void restoreServiceAddress(const std::string& variable);
+class [[nodiscard]] ScopedConfiguration {
+public:
+    ScopedConfiguration() = default;
+    // Puts back every value it set. Scopes may end in any order (a fixture's, ended in its
+    // TearDown, under a test's that ends later): a key holds the value of the latest scope still
+    // setting it, and once none does, what it held before the first of them.
+    ~ScopedConfiguration();
+    ScopedConfiguration(ScopedConfiguration&& other) noexcept;
+    ScopedConfiguration& operator=(ScopedConfiguration&&) = delete;
+    ScopedConfiguration(const ScopedConfiguration&) = delete;
+    ScopedConfiguration& operator=(const ScopedConfiguration&) = delete;
+
+    // The service that reads its address from `settingsKey` goes to `address`.
+    void pointServiceAt(const std::string& settingsKey, const std::string& address);
+    // Any configuration value; nullopt takes an override away, so the environment or the
+    // settings store answers.
+    void set(const std::string& settingsKey, std::optional<std::string> value);
+    // Puts everything back now, as the end of the scope would.
+    void restore();
+
+private:
+    std::vector<std::pair<std::string, uint64_t>> layers_;  // key, layer
+};
+
+[[nodiscard]] ScopedConfiguration pointServiceAt(const std::string& settingsKey, const std::string& address);
+[[nodiscard]] ScopedConfiguration setConfiguration(const std::string& settingsKey, std::optional<std::string> value);
 
 }  // namespace pftest

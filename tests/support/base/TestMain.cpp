@@ -12,7 +12,10 @@
 // all but the first test of a group, while each test still starts from a process that has run
 // nothing. "--pf_list=<file>" writes the groups as CTest's test list.
 //
-// Run one test by hand as before: `test_x --gtest_filter=Suite.Name`.
+// Run one test by hand as before: `test_x --gtest_filter=Suite.Name`. Without "--pf_each" the
+// program runs every test it selects in this one process, one after another over one home (as
+// gtest does, `--gtest_shuffle` too): each test then leaves the process as it found it, the
+// settings store kept so around each test here, the rest by the tests and their scoped helpers.
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +39,20 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/base/Environment.h"
 #include "support/base/LoopbackOnly.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/TempDir.h"
 
 namespace {
+
+// Around each test run in this process after others: the settings store as the test found it.
+class KeepSettingsAsFound : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { kept_.emplace(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { kept_.reset(); }
+
+private:
+    std::optional<pftest::SettingsAsFound> kept_;
+};
 
 int runSelectedTests() {
     pftest::TempDir home("pfhome");
@@ -196,5 +211,6 @@ int main(int argc, char** argv) {
             std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, flagValue(argc, argv, "pf_workdir"));
     if (const std::string each = flagValue(argc, argv, "pf_each"); !each.empty())
         return runEachInChild(split(each, ':'), std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, argv[0]);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new KeepSettingsAsFound);
     return runSelectedTests();
 }

@@ -183,8 +183,8 @@ std::string MediaFiles::video(double seconds) {
             "3gppmux name=mux faststart=true ! filesink location=%s "
             "videotestsrc num-buffers=" +
                 std::to_string(frames) +
-                " pattern=smpte horizontal-speed=6 ! video/x-raw,width=176,height=144,framerate=10/1 ! avenc_h263 ! "
-                "queue ! mux. "
+                " pattern=smpte horizontal-speed=6 ! video/x-raw,width=176,height=144,framerate=10/1 "
+                "! avenc_h263 ! queue ! mux. "
                 "audiotestsrc " +
                 buffers(seconds, 1024, 44100) + " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
             path);

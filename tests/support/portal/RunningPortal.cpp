@@ -1,6 +1,5 @@
 #include "support/portal/RunningPortal.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "pf/net/HttpConfiguration.h"
@@ -18,8 +17,7 @@ RunningPortal::RunningPortal(portal::Options options) {
     portal_ = std::make_unique<portal::Portal>(std::move(options));
     std::string error;
     if (!portal_->start(&error)) throw std::runtime_error("local portal did not start: " + error);
-    setenv("PF_EXTRA_CA_FILE", portal_->caPath().c_str(), 1);  // for clients configured later
-    pf::HttpConfiguration::setExtraCaFile(portal_->caPath());
+    trustedCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, portal_->caPath());
 }
 
 RunningPortal::~RunningPortal() { portal_->stop(); }

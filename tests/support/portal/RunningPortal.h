@@ -1,7 +1,7 @@
 // A local portal serving on a free loopback port for the life of the object, with its own data
 // folder (fresh certificates and a freshly seeded database). It makes the portal's CA the HTTP
-// client's extra trusted CA (and PF_EXTRA_CA_FILE), so TLS verification stays on. The latest
-// RunningPortal's CA is the one trusted.
+// client's extra trusted CA, so TLS verification stays on, and puts back the one it found when it
+// goes. The latest RunningPortal's CA is the one trusted.
 //
 //     pftest::RunningPortal portal;               // control endpoint on
 //     auto url = portal->baseUrl() + "/login/id_key_get.json";
@@ -12,8 +12,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "portal/Portal.h"
+#include "support/base/Installed.h"
 #include "support/base/TempDir.h"
 
 namespace pftest {
@@ -32,6 +34,7 @@ public:
 private:
     TempDir data_{"pfportal"};
     std::unique_ptr<portal::Portal> portal_;
+    std::optional<Installed> trustedCa_;
 };
 
 }  // namespace pftest

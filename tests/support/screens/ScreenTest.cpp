@@ -6,8 +6,8 @@
 #include "ZVKits/ZVTask/ZVRunningTasks.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
 #include "api/DataEngine.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/Text.h"
+#include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/RunLoop.h"
@@ -20,6 +20,7 @@
 #include "pf/ui/View.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/ZVNavigationBarDecorator.h"
+#include "ui/ZVSimpleHUD.h"
 
 namespace pftest {
 
@@ -33,10 +34,10 @@ constexpr const char* kSideServiceKeys[] = {"QuantaflowReceiverURL", "Quantaflow
 // With no server: a closed port of this machine.
 constexpr const char* kNoServer = "https://127.0.0.1:9";
 
-void pointSideServicesAt(const std::string& origin, const std::string& receiver) {
+void pointSideServicesAt(ScopedConfiguration& addresses, const std::string& origin, const std::string& receiver) {
     for (const char* key : kSideServiceKeys) {
         const bool statistics = std::string(key).rfind("Quantaflow", 0) == 0;
-        pf::Configuration::setOverride(key, statistics ? receiver : origin);
+        addresses.pointServiceAt(key, statistics ? receiver : origin);
     }
 }
 
@@ -91,16 +92,19 @@ void ScreenTest::SetUp() {
     switch (serverKind_) {
         case ScreenServer::Portal:
             portal_ = std::make_unique<RunningPortal>();
-            pf::Configuration::setOverride(kApiBaseUrlKey, portal_->get().baseUrl());
-            pointSideServicesAt(portal_->get().origin(), portal_->get().receiverUrl());
+            addresses_.pointServiceAt(kApiBaseUrlKey, portal_->get().baseUrl());
+            pointSideServicesAt(addresses_, portal_->get().origin(), portal_->get().receiverUrl());
             break;
         case ScreenServer::Scripted:
             server_ = std::make_unique<TestHttpServer>();
-            pf::HttpConfiguration::setExtraCaFile(server_->caFile());
-            pf::Configuration::setOverride(kApiBaseUrlKey, server_->baseUrl());
-            pointSideServicesAt(server_->baseUrl(), server_->url("/receiver"));
+            serverCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile,
+                              server_->caFile());
+            addresses_.pointServiceAt(kApiBaseUrlKey, server_->baseUrl());
+            pointSideServicesAt(addresses_, server_->baseUrl(), server_->url("/receiver"));
             break;
-        case ScreenServer::None: pointSideServicesAt(kNoServer, std::string(kNoServer) + "/receiver"); break;
+        case ScreenServer::None:
+            pointSideServicesAt(addresses_, kNoServer, std::string(kNoServer) + "/receiver");
+            break;
     }
     ui_ = std::make_unique<UiDriver>();
     // The services the application makes at start-up exist before any screen, as there (the
@@ -131,6 +135,10 @@ void ScreenTest::TearDown() {
         leaveScreens();
         for (const auto& problem : leftovers()) ADD_FAILURE() << problem;
     }
+    // A HUD the code under test left (on a screen or off one) goes, and what still animates ends
+    // on this test's clock: halfway, it would ask for frames in the next test of the process.
+    ZVSimpleHUD::hideAnimated(false);
+    fastForwardBy(kSettleSeconds);
     ui_->window().setRootViewController(nullptr);
     navigation_.reset();
     if (hidStatusBar_) pf::Application::sharedApplication().setStatusBarHidden(statusBarWasHidden_);
@@ -140,9 +148,11 @@ void ScreenTest::TearDown() {
     // Whatever the test left running ends before the server goes.
     runUntilIdle({.timeoutSeconds = 10.0, .waitForTasks = false});
     ui_.reset();
-    pf::Configuration::setOverride(kApiBaseUrlKey, std::nullopt);
-    for (const char* key : kSideServiceKeys) pf::Configuration::setOverride(key, std::nullopt);
-    if (server_) pf::HttpConfiguration::setExtraCaFile("");
+    // The cookies the test's server set go with it: they are the host's, whatever the port.
+    if (server_) pf::CookieStorage::shared().deleteCookiesForUrl(server_->baseUrl());
+    if (portal_) pf::CookieStorage::shared().deleteCookiesForUrl(portal_->get().baseUrl());
+    addresses_.restore();
+    serverCa_.reset();
     server_.reset();
     portal_.reset();
 }

@@ -38,6 +38,9 @@
 
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 #include "pf/ui/ViewController.h"
+#include "support/api/SessionAsFound.h"
+#include "support/base/Installed.h"
+#include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/Idle.h"
@@ -146,9 +149,12 @@ private:
     pf::Ref<pf::ViewController> topScreen() const;
     bool somethingShown() const;
 
+    SessionAsFound session_;  // first made, last gone
     ScreenServer serverKind_;
     std::unique_ptr<RunningPortal> portal_;
     std::unique_ptr<TestHttpServer> server_;
+    std::optional<Installed> serverCa_;
+    ScopedConfiguration addresses_;
     std::unique_ptr<UiDriver> ui_;
     std::unique_ptr<ScreenServices::Replacement> services_;
     pf::Ref<DataEngine> dataEngine_;

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/Text.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -19,6 +18,8 @@
 #include "share/OpenPlatform/OpenPlatformBase.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"
+#include "support/base/Installed.h"
+#include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 
 namespace sharetest {
@@ -108,10 +109,10 @@ struct BoundAccount {
 };
 
 // One configured platform against the test server, for user "me": its hosts point at the server
-// (pointHostsAtServer, per platform: environment or configuration overrides), its row of the
-// parameter table is loaded, and platform() hands out its object, bound to a stored account
-// unless asked otherwise; unbind() forgets the account. The stored account and the configuration
-// overrides go at the end of each test.
+// (pointHostsAtServer, per platform, through `hosts`), its row of the parameter table is loaded,
+// and platform() hands out its object, bound to a stored account unless asked otherwise; unbind()
+// forgets the account. The stored account goes at the end of each test, and the hosts and the
+// trusted CA are as they were.
 template <class Platform, class Observer = RecordingObserver>
 class PlatformTest : public ::testing::Test {
 protected:
@@ -121,7 +122,7 @@ protected:
     virtual void pointHostsAtServer() = 0;
 
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        serverCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, server.caFile());
         pointHostsAtServer();
         std::vector<agentItemInfo> table(10);
         table[size_t(row_.id)] = row_;
@@ -132,7 +133,8 @@ protected:
     void TearDown() override {
         OpenDataManager::instance(std::string("me"))->deleteAccount(row_.id);
         OpenPlatformFactory::instance().reset();
-        pf::Configuration::removeAllOverrides();
+        hosts.restore();
+        serverCa_.reset();
     }
 
     pf::Ref<Platform> platform(bool bound = true) {
@@ -155,6 +157,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    pftest::ScopedConfiguration hosts;
     Events events;
     std::shared_ptr<Observer> observer = std::make_shared<Observer>(events);
     // The bind and unbind notifications join the events; reset() leaves them out.
@@ -163,6 +166,7 @@ protected:
 private:
     agentItemInfo row_;
     BoundAccount account_;
+    std::optional<pftest::Installed> serverCa_;
 };
 
 }  // namespace sharetest

@@ -38,8 +38,8 @@ void OpenSns_Tencent::initializeURL() {
 std::string OpenSns_Tencent::getAuthorizeUrl() {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     return urlFor("authorizeUrl") + "?status_version=v2.0&response_type=token&type=user_agent" +
-           "&scope=get_user_info,add_share,add_topic,add_one_blog,list_album,upload_pic,list_photo,add_album,check_"
-           "page_fans" +
+           "&scope=get_user_info,add_share,add_topic,add_one_blog,list_album,upload_pic,list_photo,add_album,"
+           "check_page_fans" +
            "&client_id=" + item.consumerKey + "&redirect_uri=" + item.callbackUrl + "&display=mobile";
 }
 

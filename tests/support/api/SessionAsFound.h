@@ -1,0 +1,32 @@
+// The shared session as a scope found it: the signed-in account, the accounts of the device and
+// the device's key pair (ApiServices::currentRunInfo()) come back when the scope ends. The test
+// fixtures keep one around each test, so a test that signs in, or takes a key pair from its own
+// server, leaves no account and no key for a later test of the process to offer another server.
+#pragma once
+
+#include "api/ApiServices.h"
+#include "api/RunInfo.h"
+
+namespace pftest {
+
+class SessionAsFound {
+public:
+    SessionAsFound()
+        : info_(ApiServices::currentRunInfo()), user_(info_.user()), users_(info_.users()), keys_(info_.keyPair()) {}
+    ~SessionAsFound() {
+        if (info_.user() != user_) info_.setUser(user_);
+        info_.setUsers(users_);
+        if (info_.encryptedKey() != keys_.encryptedKey) info_.setEncryptedKey(keys_.encryptedKey);
+        if (info_.deviceInitId() != keys_.deviceInitId) info_.setDeviceInitId(keys_.deviceInitId);
+    }
+    SessionAsFound(const SessionAsFound&) = delete;
+    SessionAsFound& operator=(const SessionAsFound&) = delete;
+
+private:
+    RunInfo& info_;
+    pf::Ref<JVUser> user_;
+    JVList<JVUser> users_;
+    RunInfo::KeyPair keys_;
+};
+
+}  // namespace pftest
