@@ -94,11 +94,12 @@ struct GalleryTest : ::testing::Test {
             if (g->photoViews()[i]) out.push_back(int(i));
         return out;
     }
+    // Every page's picture (or failure) shows: downloaded, decoded, its spinner stopped.
     bool loaded(const pf::Ref<ZVGalleryViewController>& g) {
         return pf::RunLoop::main().runUntil(
             [&] {
                 for (const auto& p : g->photoViews())
-                    if (p && p->download()) return false;
+                    if (p && (p->download() || p->indicatorView()->isAnimating())) return false;
                 return true;
             },
             10.0);
