@@ -88,7 +88,16 @@ void AlbumImageView::loadImageWithUrl(const std::string& url) {
 void AlbumImageView::onImageResult(pf::Ref<ZVTaskResult> result) {
     if (!result || result->type() == ZVTaskResult::Progress) return;
     load_ = nullptr;
-    auto image = result->isSuccess() ? RemoteImage::imageWithDownloadedFile(result->data().stringValue()) : nullptr;
+    if (!result->isSuccess()) {
+        loadingFinish_ = false;
+        return;
+    }
+    // The placeholder stays while the picture decodes.
+    decoding_ = pf::Action(self<AlbumImageView>(), &AlbumImageView::onImageDecoded);
+    RemoteImage::decodeDownloadedFile(result->data().stringValue(), decoding_);
+}
+
+void AlbumImageView::onImageDecoded(pf::Ref<pf::Image> image) {
     if (!image) {
         loadingFinish_ = false;
         return;
@@ -101,6 +110,7 @@ void AlbumImageView::onImageResult(pf::Ref<ZVTaskResult> result) {
 
 void AlbumImageView::cancelCurrentImageLoad() {
     loadingFinish_ = false;
+    decoding_.detach();
     if (load_) ScreenServices::currentDataEngine().cancelTask(load_);
     load_ = nullptr;
 }

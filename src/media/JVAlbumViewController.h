@@ -55,6 +55,10 @@ public:
     void singleTap();
     void doubleTap(pf::Ref<pf::GestureRecognizer> recognizer);
     void onImageResult(pf::Ref<ZVTaskResult> result);
+    // The downloaded picture, decoded off the main thread; null when the file held none.
+    void onImageDecoded(pf::Ref<pf::Image> image);
+    // The picture's download while it runs.
+    const pf::Ref<ZVTaskFacade>& load() const { return load_; }
 
     pf::Ref<pf::View> viewForZoomingInScrollView(pf::ScrollView&) override { return imgView_; }
     void scrollViewDidEndZooming(pf::ScrollView& scrollView, pf::View* view, float scale) override;
@@ -71,6 +75,7 @@ private:
     bool wired_ = false;
     std::string url_;
     pf::Ref<ZVTaskFacade> load_;
+    pf::Action decoding_;  // detached when the view is given another picture
     std::weak_ptr<AlbumImageViewDelegate> aDelegate_;
     pf::Lifetime lifetime_;  // the picture's download
 };

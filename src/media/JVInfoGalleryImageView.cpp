@@ -41,6 +41,8 @@ void JVInfoGalleryImageView::awakeFromNib() {
 }
 
 void JVInfoGalleryImageView::cancelDownload() {
+    decoding_.detach();
+    decoding_ = {};
     if (!download_) return;
     download_->setDelegate({});
     download_->cancel();
@@ -72,7 +74,14 @@ void JVInfoGalleryImageView::setImageURL(const std::string& url) {
 void JVInfoGalleryImageView::downloadDidFinish(ZVHTTPDownload& download, const std::string& filePath) {
     if (&download != download_.get()) return;
     download_ = nullptr;
-    image_ = RemoteImage::imageWithDownloadedFile(filePath);
+    // The spinner keeps turning while the picture decodes.
+    decoding_ = pf::Action(self<JVInfoGalleryImageView>(), &JVInfoGalleryImageView::onImageDecoded);
+    RemoteImage::decodeDownloadedFile(filePath, decoding_);
+}
+
+void JVInfoGalleryImageView::onImageDecoded(pf::Ref<pf::Image> image) {
+    decoding_ = {};
+    image_ = std::move(image);
     indicatorView_->stopAnimating();
     if (!image_) {
         failedImageView_->setHidden(false);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
+#include "pf/runtime/Action.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/ImageView.h"
 
@@ -32,10 +33,14 @@ public:
     const pf::Ref<pf::ImageView>& failedImageView() const { return failedImageView_; }
     const pf::Ref<pf::ActivityIndicatorView>& indicatorView() const { return indicatorView_; }
     const pf::Ref<ZVHTTPDownload>& download() const { return download_; }
+    // Downloading or decoding: the picture is on its way.
+    bool isLoading() const { return download_ || !decoding_.isNull(); }
     const pf::Ref<pf::Image>& image() const { return image_; }
 
     void downloadDidFinish(ZVHTTPDownload& download, const std::string& filePath) override;
     void downloadDidFail(ZVHTTPDownload& download, const pf::Error& error) override;
+    // The downloaded picture, decoded off the main thread; null when the file held none.
+    void onImageDecoded(pf::Ref<pf::Image> image);
 
 private:
     void cancelDownload();
@@ -46,5 +51,6 @@ private:
     pf::Ref<pf::ImageView> imageView_;
     pf::Ref<pf::ImageView> failedImageView_;
     pf::Ref<ZVHTTPDownload> download_;
+    pf::Action decoding_;  // detached when the tile is given another address or goes away
     pf::Ref<pf::ActivityIndicatorView> indicatorView_;
 };

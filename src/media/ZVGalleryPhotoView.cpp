@@ -65,6 +65,7 @@ void ZVGalleryPhotoView::layoutSubviews() {
 }
 
 void ZVGalleryPhotoView::cancelDownload() {
+    decoding_.detach();
     if (!download_) return;
     download_->setDelegate({});
     download_->cancel();
@@ -106,7 +107,13 @@ void ZVGalleryPhotoView::setImageURL(const std::string& url) {
 void ZVGalleryPhotoView::downloadDidFinish(ZVHTTPDownload& download, const std::string& filePath) {
     if (&download != download_.get()) return;
     download_ = nullptr;
-    image_ = RemoteImage::imageWithDownloadedFile(filePath);
+    // The spinner keeps turning while the picture decodes.
+    decoding_ = pf::Action(self<ZVGalleryPhotoView>(), &ZVGalleryPhotoView::onImageDecoded);
+    RemoteImage::decodeDownloadedFile(filePath, decoding_);
+}
+
+void ZVGalleryPhotoView::onImageDecoded(pf::Ref<pf::Image> image) {
+    image_ = std::move(image);
     indicatorView_->stopAnimating();
     if (!image_) {
         showFailure();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
+#include "pf/runtime/Action.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/ScrollView.h"
@@ -53,6 +54,8 @@ public:
     void scrollViewDidEndZooming(pf::ScrollView& scrollView, pf::View* view, float scale) override;
     void downloadDidFinish(ZVHTTPDownload& download, const std::string& filePath) override;
     void downloadDidFail(ZVHTTPDownload& download, const pf::Error& error) override;
+    // The downloaded picture, decoded off the main thread; null when the file held none.
+    void onImageDecoded(pf::Ref<pf::Image> image);
 
     void layoutSubviews() override;
 
@@ -69,6 +72,7 @@ private:
     bool wired_ = false;
     pf::Ref<pf::Image> image_;
     pf::Ref<ZVHTTPDownload> download_;
+    pf::Action decoding_;  // detached when the page is given another address or goes away
     std::weak_ptr<ZVGalleryPhotoViewDelegate> delegate_;
     std::string imageURL_;
 };

@@ -352,16 +352,20 @@ void ZVGalleryViewController::downloadDidFinish(ZVHTTPDownload& download, const 
 }
 
 void ZVGalleryViewController::saveImage(const std::string& filePath) {
-    auto image = RemoteImage::imageWithDownloadedFile(filePath);
     std::weak_ptr<ZVGalleryViewController> weak = self<ZVGalleryViewController>();
     auto answer = [weak](std::optional<pf::Error> error) {
         if (!weak.expired()) PhotoSaveOutcome::show(error);
     };
-    if (!image) {
-        answer(pf::Error::withDescription(pf::PhotoAlbum::kErrorDomain, 1, "The file is no picture."));
-        return;
-    }
-    pf::PhotoAlbum::saveImage(*image, answer);
+    // The downloaded picture is the album's from here on, whether the gallery stays or not; only
+    // the outcome needs the gallery.
+    RemoteImage::decodeDownloadedFile(
+        filePath, pf::Action::withoutTarget([answer](pf::Ref<pf::Image> image) {
+            if (!image) {
+                answer(pf::Error::withDescription(pf::PhotoAlbum::kErrorDomain, 1, "The file is no picture."));
+                return;
+            }
+            pf::PhotoAlbum::saveImage(*image, answer);
+        }));
 }
 
 void ZVGalleryViewController::downloadDidFail(ZVHTTPDownload& download, const pf::Error&) {

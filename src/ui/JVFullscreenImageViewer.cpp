@@ -95,6 +95,7 @@ void JVFullscreenImageViewer::show() {
 }
 
 void JVFullscreenImageViewer::cancelDownload() {
+    decoding_.detach();
     if (!downloadImageTask_) return;
     ScreenServices::currentDataEngine().cancelTask(downloadImageTask_);
     downloadImageTask_ = nullptr;
@@ -139,14 +140,20 @@ pf::Rect JVFullscreenImageViewer::destFrame() const {
 
 void JVFullscreenImageViewer::onDownloadResult(pf::Ref<ZVTaskResult> result) {
     if (!result || result->type() == ZVTaskResult::Progress) return;
-    indicator_->stopAnimating();
-    indicator_->setHidden(true);
     cancelDownload();
     if (!result->isSuccess()) {
-        failedImageView_->setHidden(false);
+        onImageDecoded(nullptr);
         return;
     }
-    image_ = RemoteImage::imageWithDownloadedFile(result->data().stringValue());
+    // The spinner keeps turning while the picture decodes.
+    decoding_ = pf::Action(self<JVFullscreenImageViewer>(), &JVFullscreenImageViewer::onImageDecoded);
+    RemoteImage::decodeDownloadedFile(result->data().stringValue(), decoding_);
+}
+
+void JVFullscreenImageViewer::onImageDecoded(pf::Ref<pf::Image> image) {
+    indicator_->stopAnimating();
+    indicator_->setHidden(true);
+    image_ = std::move(image);
     if (!image_) {
         failedImageView_->setHidden(false);
         return;

@@ -16,6 +16,7 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "pf/foundation/Url.h"
+#include "pf/runtime/Action.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/GestureRecognizer.h"
@@ -49,6 +50,8 @@ public:
     // Where the picture ends: aspect-fit in the picture view, centred; empty without a picture.
     pf::Rect destFrame() const;
     void onDownloadResult(pf::Ref<ZVTaskResult> result);
+    // The downloaded preview, decoded off the main thread; null when the file held no picture.
+    void onImageDecoded(pf::Ref<pf::Image> image);
     bool gestureRecognizerShouldReceiveTouch(pf::GestureRecognizer& recognizer, const pf::Touch& touch) override;
 
     std::shared_ptr<JVFullscreenImageViewerDelegate> delegate() const { return delegate_.lock(); }
@@ -74,6 +77,7 @@ private:
     bool isVisible_ = false;
     pf::Ref<pf::Image> image_;
     pf::Ref<ZVTaskFacade> downloadImageTask_;
+    pf::Action decoding_;  // detached when the viewer closes before its picture is decoded
     std::weak_ptr<JVFullscreenImageViewerDelegate> delegate_;
     std::string previewImageUrl_;
     std::string originalImageUrl_;

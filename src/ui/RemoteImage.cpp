@@ -5,8 +5,10 @@
 #include <unordered_map>
 
 #include "api/PictureLimits.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "ui/Escaped.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/WebImageDownloader.h"
 #include "ui/WebImageManager.h"
 
 namespace {
@@ -78,6 +80,11 @@ void cancel(const pf::ImageView* view) {
     WebImageManager::sharedManager()->cancelForDelegate(loader.get());
 }
 
+// The screen's scale is read on the main thread, so a decode elsewhere is given its pixels.
+pf::Ref<pf::Image> downloadedFileAtPixels(const std::string& path, pf::Size fitPixels) {
+    return pf::Image::fromFile(path, 0, nullptr, {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels}, fitPixels);
+}
+
 }  // namespace
 
 namespace RemoteImage {
@@ -132,8 +139,16 @@ size_t pendingLoads() {
 }
 
 pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path, pf::Size shownSize) {
-    return pf::Image::fromFile(path, 0, nullptr, {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels},
-                               shownPixels(shownSize));
+    return downloadedFileAtPixels(path, shownPixels(shownSize));
+}
+
+void decodeDownloadedFile(const std::string& path, pf::Action done, pf::Size shownSize) {
+    const pf::Size fit = shownPixels(shownSize);
+    WebImageDownloader::decodingQueue().async([path, done = std::move(done), fit] {
+        if (!done.isValid()) return;
+        auto image = downloadedFileAtPixels(path, fit);
+        pf::DispatchQueue::main().async([done, image = std::move(image)] { done(image); });
+    });
 }
 
 pf::Size shownPixels(pf::Size shownSize) {

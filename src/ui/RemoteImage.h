@@ -18,6 +18,7 @@
 
 #include "pf/foundation/Url.h"
 #include "pf/graphics/Image.h"
+#include "pf/runtime/Action.h"
 #include "pf/ui/ImageView.h"
 
 namespace RemoteImage {
@@ -51,6 +52,13 @@ size_t pendingLoads();
 // as for a file that holds no picture. With a shown size (points; a side of 0 left free) it is
 // decoded at that size times the screen's scale; without one, at its own (the viewers').
 pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path, pf::Size shownSize = {});
+// The same picture decoded off the main thread, on the downloads' decoding queue (one picture at
+// a time, so two full-size photos are never held at once), and handed to `done` on the main
+// thread as its one argument (a Ref<pf::Image>, null when the file holds none). A full-size photo
+// takes longer to decode than several frames. `done` is an Action: once its target has gone or it
+// was detached (a viewer closed, a page given another address), it is not called, and a picture
+// still waiting for its turn is not decoded at all.
+void decodeDownloadedFile(const std::string& path, pf::Action done, pf::Size shownSize = {});
 // The pixels a picture shown at that size in points takes on this screen.
 pf::Size shownPixels(pf::Size shownSize);
 

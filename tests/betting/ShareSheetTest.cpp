@@ -1,13 +1,19 @@
 // The bet share sheet made directly (no betting screen opens it): texts per share type, the bet
 // picture with its stamp on the side backed, the platform selection kept across a binding, and
-// the counting of the platforms' results.
+// the counting of the platforms' results, and the rank picture with the user's avatar.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BettingTestSupport.h"
+#include "api/ApiServices.h"
 #include "betting/share/JVBetShareView.h"
 #include "betting/share/JVBetShareViewController.h"
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/OpenPlatformBase.h"
+#include "support/screens/DecodingGate.h"
 
 using namespace bettest;
 
@@ -134,6 +140,68 @@ TEST_F(ShareSheetTest, TheSelectionComesBackAfterABinding) {
     ASSERT_TRUE(screen->betShareView());
     EXPECT_EQ(screen->betShareView()->shareDocks(), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(screen->betShareView()->frame().origin.y, 20);
+}
+
+// A rank sheet against the scripted server, its avatar the signed-in user's.
+class RankSheetTest : public BettingScreenTest {
+protected:
+    RankSheetTest() : BettingScreenTest(pftest::ScreenServer::Scripted) {}
+    void SetUp() override {
+        BettingScreenTest::SetUp();
+        server().respond("/avatar.png", {.body = pf::Image::filled({400, 300}, 1, 230, 20, 20)->pngData()->toString(),
+                                         .contentType = "image/png"});
+        user->setUserId("10001");
+        user->setNickname("云中漫步");
+        ApiServices::currentRunInfo().setUser(user);
+    }
+    void TearDown() override {
+        BettingScreenTest::TearDown();
+        ApiServices::currentRunInfo().setUser(nullptr);
+    }
+    // A sheet of the type and rank, its avatar at an address of its own.
+    pf::Ref<JVBetShareView> sheet(uint32_t type, int32_t rank) {
+        user->setAvatar(server().url("/avatar.png?sheet=" + std::to_string(type)));
+        return JVBetShareView::shareViewWithType(type, rank, nullptr, true);
+    }
+    static bool waitFor(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
+    pf::Ref<JVUser> user = pf::make<JVUser>();
+};
+
+// The avatar is decoded off the main thread: while the pictures' decoding queue is busy the sheet
+// keeps its spinner, then the rank picture shows with the avatar in its frame. A sheet let go
+// meanwhile is not kept for it.
+TEST_F(RankSheetTest, TheAvatarDecodesOffTheMainThreadIntoTheRankPicture) {
+    pftest::DecodingGate gate;
+    auto total = sheet(JVBetShareView::kTotalRank, 12);
+    auto dropped = sheet(JVBetShareView::kWeeklyRank, 3);
+    ASSERT_TRUE(waitFor([&] { return !total->downloadAvatarTask() && !dropped->downloadAvatarTask(); }));
+    while (pf::RunLoop::main().runPending()) {
+    }
+    EXPECT_FALSE(total->avatarImage()) << "decoded before the decoding queue was free";
+    EXPECT_TRUE(total->loadingIndicator()->isAnimating());
+    EXPECT_TRUE(total->toShareImageView()->isHidden());
+    pf::Weak<JVBetShareView> gone = dropped;
+    dropped = nullptr;
+    EXPECT_TRUE(gone.expired()) << "the decode keeps the sheet alive";
+
+    gate.release();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_FALSE(total->loadingIndicator()->isAnimating());
+    EXPECT_FALSE(total->toShareImageView()->isHidden());
+    ASSERT_TRUE(total->avatarImage());
+    EXPECT_EQ(total->avatarImage()->pixelHeight(), 142) << "decoded at the size the picture draws it, 71 points";
+    auto picture = total->shareImage();
+    ASSERT_TRUE(picture);
+    // The avatar's frame is 71 points square, 27 points from the top, centred.
+    const float scale = picture->scale();
+    auto pixel = picture->pixelAt(int(picture->size().width / 2 * scale), int((27 + 71 / 2.f) * scale));
+    EXPECT_EQ(pixel.r, 230);
+    EXPECT_EQ(pixel.g, 20);
+    EXPECT_EQ(pixel.b, 20);
+    total->setFrame(pf::Rect(0, 20, 320, 548));
+    ui().window().addSubview(total);
+    fastForwardBy(0.4);
+    writeScreenshot("JVBetShareView-rank");
 }
 
 }  // namespace

@@ -56,11 +56,16 @@ struct ViewerTest : ::testing::Test {
         opened_.push_back(viewer);
         return viewer;
     }
-    // Real time for the download, then the clock for the animation.
+    // Real time for the download and the decode (the spinner turns until the picture or the
+    // failure shows), then the clock for the animation.
     bool arrive(const pf::Ref<JVFullscreenImageViewer>& viewer) {
-        bool done = pf::RunLoop::main().runUntil([&] { return !viewer->downloadTask(); }, 10.0);
+        bool done = settle(viewer);
         ui.advance(JVFullscreenImageViewer::kGrowDuration + 0.05);
         return done;
+    }
+    static bool settle(const pf::Ref<JVFullscreenImageViewer>& viewer) {
+        return pf::RunLoop::main().runUntil(
+            [&] { return !viewer->downloadTask() && !viewer->indicator()->isAnimating(); }, 10.0);
     }
 };
 
@@ -93,7 +98,7 @@ TEST_F(ViewerTest, PictureEndsAspectFitAndCentred) {
 TEST_F(ViewerTest, GrowsFromTwentyPointsWideAtTheCentre) {
     server.respond("/p/wide.png", {.body = png(300, 150), .contentType = "image/png"});
     auto viewer = open("/p/wide.png");
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->downloadTask(); }, 10.0));
+    ASSERT_TRUE(settle(viewer));
     ui.advance(0.0);
     pf::Rect start = viewer->imageView()->presentationFrame();
     EXPECT_NEAR(start.size.width, 20, 0.5);

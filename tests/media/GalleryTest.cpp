@@ -20,6 +20,7 @@
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "support/runtime/Idle.h"
+#include "support/screens/DecodingGate.h"
 #include "ui/StringAdditions.h"
 
 namespace {
@@ -94,11 +95,12 @@ struct GalleryTest : ::testing::Test {
             if (g->photoViews()[i]) out.push_back(int(i));
         return out;
     }
+    // Every page's picture (or failure) shows: downloaded, decoded, its spinner stopped.
     bool loaded(const pf::Ref<ZVGalleryViewController>& g) {
         return pf::RunLoop::main().runUntil(
             [&] {
                 for (const auto& p : g->photoViews())
-                    if (p && p->download()) return false;
+                    if (p && (p->download() || p->indicatorView()->isAnimating())) return false;
                 return true;
             },
             10.0);
@@ -321,6 +323,30 @@ TEST_F(GalleryTest, ClosingDuringASaveCallsNothing) {
     // The gallery is gone; the answer arrives into nothing.
     pftest::runUntilIdle();
     EXPECT_TRUE(saved->urls.empty());
+    EXPECT_FALSE(hudShows("图片保存成功"));
+}
+
+// The downloaded picture is decoded for the album off the main thread, the HUD turning
+// meanwhile; once downloaded it is the album's even when the gallery closes before the decode,
+// and only the outcome needs the gallery.
+TEST_F(GalleryTest, ADownloadedSaveReachesTheAlbumOffTheMainThreadEvenIfTheGalleryCloses) {
+    const auto before = pf::PhotoAlbum::imagePaths().size();
+    {
+        auto gallery = open(3);
+        ASSERT_TRUE(loaded(gallery));
+        pftest::DecodingGate gate;
+        gallery->download();
+        ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload(); }, 10.0));
+        while (pf::RunLoop::main().runPending()) {
+        }
+        EXPECT_EQ(saved->urls.size(), 1u);
+        EXPECT_TRUE(hudShows("图片保存中...")) << ::testing::PrintToString(hudTexts());
+        EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before) << "decoded before the decoding queue was free";
+        gallery->close();
+        ui.advance(0.6);
+    }
+    pftest::runUntilIdle();
+    EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before + 1);
     EXPECT_FALSE(hudShows("图片保存成功"));
 }
 

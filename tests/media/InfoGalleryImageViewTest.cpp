@@ -24,7 +24,7 @@ struct TileTest : ::testing::Test {
         return t;
     }
     bool settle(const pf::Ref<JVInfoGalleryImageView>& t) {
-        bool ok = pf::RunLoop::main().runUntil([&] { return !t->download(); }, 10.0);
+        bool ok = pf::RunLoop::main().runUntil([&] { return !t->isLoading(); }, 10.0);
         ui.layout();
         return ok;
     }

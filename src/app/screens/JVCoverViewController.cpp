@@ -4,7 +4,6 @@
 #include "api/RunInfo.h"
 #include "app/screens/JVLoadingViewController.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/SwipeGestureRecognizer.h"
 #include "pf/ui/TapGestureRecognizer.h"
@@ -13,7 +12,6 @@
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
-#include "ui/WebImageDownloader.h"
 
 JVCoverViewController::JVCoverViewController() {
     setWantsFullScreenLayout(true);
@@ -117,19 +115,17 @@ void JVCoverViewController::onDownloadImageResult(pf::Ref<ZVTaskResult> result, 
     if (result->isSuccess()) {
         // Decoded where the downloaded pictures are, at the size the cover shows it: a photo of
         // any size costs the screen's pixels, and the start's frames go on meanwhile.
-        const std::string path = result->data().stringValue();
-        const pf::Size shown = coverImageView_->bounds().size;
-        pf::Weak<JVCoverViewController> weak = self<JVCoverViewController>();
-        WebImageDownloader::decodingQueue().async([path, shown, weak] {
-            auto image = RemoteImage::imageWithDownloadedFile(path, shown);
-            if (!image) return;
-            pf::DispatchQueue::main().async([weak, image] {
-                if (auto me = weak.lock()) me->coverImageView_->setImage(image);
-            });
-        });
+        RemoteImage::decodeDownloadedFile(
+            result->data().stringValue(),
+            pf::Action(self<JVCoverViewController>(), &JVCoverViewController::onCoverImageDecoded),
+            coverImageView_->bounds().size);
     }
     if (downloadTask_) downloadTask_->cancel();
     downloadTask_ = nullptr;
+}
+
+void JVCoverViewController::onCoverImageDecoded(pf::Ref<pf::Image> image) {
+    if (image) coverImageView_->setImage(image);
 }
 
 // ---- Actions ----------------------------------------------------------------------------------------

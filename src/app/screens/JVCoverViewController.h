@@ -56,6 +56,8 @@ public:
     void onDownloadImageResult(pf::Ref<ZVTaskResult> result, pf::Value context);
 
 private:
+    void onCoverImageDecoded(pf::Ref<pf::Image> image);
+
     pf::Ref<HeadInfo> headInfo_;
     pf::Ref<ZVTaskFacade> downloadTask_;
     bool clickHandled_ = false;

@@ -136,8 +136,8 @@ pf::Ref<pf::Image> JVBetShareView::rankImage(const RankPictureParts& parts, int3
         ctx->drawImage(parts.avatarFrame, pf::Rect((B - f.width) / 2, 25, f.width, f.height));
     }
     if (parts.avatar)
-        if (auto rounded = roundCornerImage(parts.avatar, 2, {71, 71}, scale))
-            ctx->drawImage(rounded, pf::Rect((B - 71) / 2, 27, 71, 71));
+        if (auto rounded = roundCornerImage(parts.avatar, 2, {kRankAvatarSide, kRankAvatarSide}, scale))
+            ctx->drawImage(rounded, pf::Rect((B - kRankAvatarSide) / 2, 27, kRankAvatarSide, kRankAvatarSide));
     if (parts.banner) {
         pf::Size b = parts.banner->size();
         ctx->drawImage(parts.banner, pf::Rect((B - b.width) / 2, 0, b.width, b.height));
@@ -497,6 +497,7 @@ void JVBetShareView::showShareImage() {
 
 void JVBetShareView::downloadAvatar() {
     if (downloadAvatarTask_) dataEngine().cancelTask(downloadAvatarTask_);
+    avatarDecoding_.detach();
     auto user = runInfo().user();
     downloadAvatarTask_ = lifetime_.add(dataEngine().downloadImageWithUrl(
         user ? user->avatar() : std::string(), std::string(),
@@ -506,8 +507,24 @@ void JVBetShareView::downloadAvatar() {
 void JVBetShareView::onDownloadAvatarResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
     avatarImage_ = nullptr;
-    if (result->isSuccess() && !result->data().stringValue().empty())
-        avatarImage_ = RemoteImage::imageWithDownloadedFile(result->data().stringValue());
+    if (downloadAvatarTask_) dataEngine().cancelTask(downloadAvatarTask_);
+    downloadAvatarTask_ = nullptr;
+    const std::string path = result->isSuccess() ? result->data().stringValue() : std::string();
+    if (path.empty()) {
+        composeRankImage();
+        return;
+    }
+    // Decoded off the main thread at the size the rank picture draws it; the spinner keeps turning.
+    avatarDecoding_ = pf::Action(self<JVBetShareView>(), &JVBetShareView::onAvatarDecoded);
+    RemoteImage::decodeDownloadedFile(path, avatarDecoding_, {kRankAvatarSide, kRankAvatarSide});
+}
+
+void JVBetShareView::onAvatarDecoded(pf::Ref<pf::Image> image) {
+    avatarImage_ = std::move(image);
+    composeRankImage();
+}
+
+void JVBetShareView::composeRankImage() {
     ThemeManager& theme = themeManager();
     const char* banners[] = {
         "", "", "", "guess_history_share_total_rank", "guess_history_share_top_rank", "guess_history_share_spend_rank"};
@@ -520,8 +537,6 @@ void JVBetShareView::onDownloadAvatarResult(pf::Ref<ZVTaskResult> result, pf::Va
     int32_t rank = rank_;
     float scale = pf::Screen::main().scale();
     composeInBackground([parts, rank, scale] { return rankImage(parts, rank, scale); });
-    if (downloadAvatarTask_) dataEngine().cancelTask(downloadAvatarTask_);
-    downloadAvatarTask_ = nullptr;
 }
 
 // ---- Sheet -----------------------------------------------------------------------------------------------

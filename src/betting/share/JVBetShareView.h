@@ -55,6 +55,7 @@ public:
     static constexpr int32_t kPictureUploadOperation = 18;
     static constexpr double kSlideIn = 0.3, kSlideOut = 0.15, kPreview = 0.15;
     static constexpr int64_t kPreviewImageTag = 714;
+    static constexpr float kRankAvatarSide = 71;  // points, in the rank picture
 
     static pf::Ref<JVBetShareView> shareViewWithType(uint32_t type, int32_t rank, const pf::Ref<pf::Image>& image,
                                                      bool willWinPoint);
@@ -147,6 +148,8 @@ public:
     const pf::Ref<pf::Button>& noRemindBtn() const { return noRemindBtn_; }
     const pf::Ref<pf::Button>& shareBtn() const { return shareBtn_; }
     const pf::Ref<pf::View>& largeImageView() const { return largeImageView_; }
+    const pf::Ref<ZVTaskFacade>& downloadAvatarTask() const { return downloadAvatarTask_; }
+    const pf::Ref<const pf::Image>& avatarImage() const { return avatarImage_; }
 
 private:
     static pf::Ref<JVBetShareView> loadSheet();
@@ -156,6 +159,8 @@ private:
     void shortenBackground();
     void setDescription(const std::string& text, const std::vector<std::string>& highlights);
     void showShareImage();
+    void onAvatarDecoded(pf::Ref<pf::Image> image);
+    void composeRankImage();
     void composeInBackground(std::function<pf::Ref<pf::Image>()> compose);
     void platformPressed(int32_t platform);
     void cancelPosts();
@@ -183,6 +188,7 @@ private:
 
     pf::Ref<ZVTaskFacade> requirePointsTask_, downloadAvatarTask_;
     pf::Ref<const pf::Image> avatarImage_;
+    pf::Action avatarDecoding_;  // detached when the avatar is asked for again
     uint32_t finishCount_ = 0, succesCount_ = 0;
     bool isDismissing_ = false, isAnimating_ = false;
     pf::Lifetime lifetime_;

@@ -161,7 +161,7 @@ void JVInfoGalleryCell::carouselCurrentItemIndexDidChange(pf::Carousel& carousel
         if (auto tile = pf::cast<JVInfoGalleryImageView>(view)) tile->indicatorView()->stopAnimating();
     const int current = carousel.currentItemIndex();
     if (auto tile = pf::cast<JVInfoGalleryImageView>(carousel.itemViewAtIndex(current))) {
-        if (!tile->image() && tile->download()) tile->indicatorView()->startAnimating();
+        if (!tile->image() && tile->isLoading()) tile->indicatorView()->startAnimating();
     }
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", current + 1, carousel.numberOfItems());
