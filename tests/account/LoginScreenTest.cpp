@@ -11,6 +11,7 @@
 #include "account/KeyboardTap.h"
 #include "account/JVUpdateNicknameViewController.h"
 #include "api/ApiNotifications.h"
+#include "support/api/SignInReplies.h"
 #include "support/api/Recorders.h"
 #include "support/ui/UiDriverAlerts.h"
 
@@ -47,9 +48,7 @@ protected:
     LoginScreenReplyTest() : LoginScreenTest(pftest::ScreenServer::Scripted) {}
 };
 
-pftest::ScriptedResponse jsonReply(const std::string& body) {
-    return pftest::ScriptedResponse{.body = body, .contentType = "application/json"};
-}
+using pftest::jsonReply;
 
 }  // namespace
 
@@ -300,9 +299,8 @@ TEST_F(LoginScreenReplyTest, ASignInReplyWithoutItsDataShowsTheFailure) {
     // gives way to the failure, the form stays and nobody is signed in.
     constexpr const char* kKeyPath = "/login/id_key_get.json";
     constexpr const char* kLoginPath = "/login/login.json";
-    const pftest::ScriptedResponse withoutData = jsonReply(R"({"resCode":0})");
-    const pftest::ScriptedResponse key =
-        jsonReply(R"({"resCode":0,"data":{"initId":"INIT-1","encryptedKey":"00112233445566778899AABBCCDDEEFF"}})");
+    const pftest::ScriptedResponse withoutData = pftest::successWithoutData();
+    const pftest::ScriptedResponse key = pftest::deviceKeyReply();
     for (const char* path : {kKeyPath, kLoginPath}) {
         SCOPED_TRACE(path);
         const bool keyWithoutData = std::string(path) == kKeyPath;

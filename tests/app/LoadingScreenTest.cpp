@@ -12,6 +12,7 @@
 #include "app/screens/JVLoadingViewController.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/UserDefaults.h"
+#include "support/api/SignInReplies.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/UIAlertPresenter.h"
@@ -88,9 +89,7 @@ protected:
     LoadingScreenReplyTest() : LoadingScreenTest(pftest::ScreenServer::Scripted) {}
 };
 
-pftest::ScriptedResponse jsonReply(const std::string& body) {
-    return pftest::ScriptedResponse{.body = body, .contentType = "application/json"};
-}
+using pftest::jsonReply;
 
 }  // namespace
 
@@ -234,9 +233,8 @@ TEST_F(LoadingScreenReplyTest, ASignInReplyWithoutItsDataEndsTheSignInAsAFailure
     // offline with the account kept; neither stays on the launch picture.
     constexpr const char* kKeyPath = "/login/id_key_get.json";
     constexpr const char* kLoginPath = "/login/login.json";
-    const pftest::ScriptedResponse withoutData = jsonReply(R"({"resCode":0})");
-    const pftest::ScriptedResponse key =
-        jsonReply(R"({"resCode":0,"data":{"initId":"INIT-1","encryptedKey":"00112233445566778899AABBCCDDEEFF"}})");
+    const pftest::ScriptedResponse withoutData = pftest::successWithoutData();
+    const pftest::ScriptedResponse key = pftest::deviceKeyReply();
     server().respond("/info/getHeadRecommend.json", jsonReply(R"({"resCode":0,"data":[]})"));
     const struct {
         const char* withoutData;

@@ -128,6 +128,15 @@ protected:
         ui().advance(0.5);
         pftest::layoutAllWindows();
     }
+    // The open sheet's "删除", confirmed, and the deletion's answer awaited.
+    bool deleteThroughTheSheet() {
+        if (!pftest::pressSheetButton(ui(), "删除")) return false;
+        settle();
+        if (!pftest::pressAlertButton(ui(), "确认")) return false;
+        settle();
+        runUntilIdle();
+        return true;
+    }
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
     ScreenServices::Replacement routing{{.router = router}};
 };

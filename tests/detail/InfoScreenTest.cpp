@@ -316,11 +316,7 @@ TEST_F(InfoScreenTest, DeletingOnesCommentAndTheInfo) {
     ASSERT_TRUE(ui().tap(own->toolbarView()->moreButton()));
     pftest::layoutAllWindows();
     settle();
-    ASSERT_TRUE(pftest::pressSheetButton(ui(), "删除"));
-    settle();
-    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确认"));
-    settle();
-    runUntilIdle();
+    ASSERT_TRUE(deleteThroughTheSheet());
     fastForwardBy(2);
     EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM infos WHERE info_id=?", {"8100"}), 0);
     EXPECT_NE(top<JVInfoViewController>(), own);
@@ -366,11 +362,7 @@ TEST_F(InfoScreenTest, AMeasuredRowHeightLeavesWithItsItem) {
     auto left = *lists->list(JVInfoListHandler::Comments);
     selectRow(screen, int32_t(itemWithId(left, "6100")));
     settle();
-    ASSERT_TRUE(pftest::pressSheetButton(ui(), "删除"));
-    settle();
-    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确认"));
-    settle();
-    runUntilIdle();
+    ASSERT_TRUE(deleteThroughTheSheet());
     const auto after = *lists->list(JVInfoListHandler::Comments);
     ASSERT_EQ(after.size(), left.size() - 1);
     ASSERT_EQ(itemWithId(after, "6100"), after.size()) << "deleted";
