@@ -129,6 +129,8 @@ void MailComposeViewController::setSender(Sender s) { sender() = std::move(s); }
 
 const std::vector<MailComposeViewController::Message>& MailComposeViewController::sentMessages() { return sent(); }
 
+void MailComposeViewController::forgetSentMessages() { sent().clear(); }
+
 void MailComposeViewController::loadView() {
     auto screen = make<MailScreen>(weakSelf<MailComposeViewController>());
     screen->setTitle(message_.subject.empty() ? "新邮件" : message_.subject);

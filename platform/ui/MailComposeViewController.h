@@ -62,6 +62,8 @@ public:
     static void setSender(Sender sender);
     // Every message sent in this process, oldest first.
     static const std::vector<Message>& sentMessages();
+    // Forgets them, as a device whose outbox was emptied.
+    static void forgetSentMessages();
 
     void setSubject(const std::string& subject) { message_.subject = subject; }
     void setToRecipients(std::vector<std::string> to) { message_.to = std::move(to); }

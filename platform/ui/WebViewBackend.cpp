@@ -58,6 +58,8 @@ WebViewBackend::~WebViewBackend() = default;
 
 void WebViewBackend::setFactory(Factory factory) { installedFactory() = std::move(factory); }
 
+const WebViewBackend::Factory& WebViewBackend::factory() { return installedFactory(); }
+
 std::unique_ptr<WebViewBackend> WebViewBackend::make(WebView& owner) {
     if (auto& factory = installedFactory()) {
         if (auto backend = factory(owner)) return backend;

@@ -25,6 +25,7 @@ public:
 
     // The factory of new web views; nullptr restores the scripted default.
     static void setFactory(Factory factory);
+    static const Factory& factory();  // empty: the scripted default
     static std::unique_ptr<WebViewBackend> make(WebView& owner);
 
     virtual ~WebViewBackend();

@@ -10,10 +10,24 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Thread.h"
 
+namespace {
+
+pf::Ref<DeviceInitIdRefetcher>& sharedRefetcher() {
+    static pf::Ref<DeviceInitIdRefetcher> instance;
+    return instance;
+}
+
+}  // namespace
+
 DeviceInitIdRefetcher& DeviceInitIdRefetcher::sharedInstance() {
-    static pf::Ref<DeviceInitIdRefetcher> instance = create();
+    auto& instance = sharedRefetcher();
+    if (!instance) instance = create();
     return *instance;
 }
+
+bool DeviceInitIdRefetcher::hasSharedInstance() { return sharedRefetcher() != nullptr; }
+
+void DeviceInitIdRefetcher::resetSharedInstance() { sharedRefetcher().reset(); }
 
 pf::Ref<DeviceInitIdRefetcher> DeviceInitIdRefetcher::create() {
     auto refetcher = pf::make<DeviceInitIdRefetcher>();

@@ -19,6 +19,10 @@ class ZVTaskResult;
 class DeviceInitIdRefetcher : public pf::Object {
 public:
     static DeviceInitIdRefetcher& sharedInstance();
+    // Whether the shared one has been made (at launch; in a test, by a sign-in).
+    static bool hasSharedInstance();
+    // Lets the shared one go: until it is made again, nothing renews the key on the notification.
+    static void resetSharedInstance();
     // A refetcher that observes the renewal notification; sharedInstance() is one of these.
     static pf::Ref<DeviceInitIdRefetcher> create();
     ~DeviceInitIdRefetcher() override;

@@ -283,14 +283,16 @@ void SoundPlayerManager::stopPlayAudio() {
     customState_ = Stopped;
     if (!audioPlayer_) return;
     auto old = std::move(audioPlayer_);
+    stoppedPlayer_ = old;
     old->stop();
 }
 
 void SoundPlayerManager::audioStreamStateChange(pf::Ref<pf::Notification> notification) {
     auto engine = notification->object().as<StreamingAudioEngine>();
     // A replaced engine that finishes late must not stop the sound that followed it; one that
-    // was stopped with nothing after it still reports its end.
-    if (!engine || (audioPlayer_ && engine != audioPlayer_)) return;
+    // was stopped with nothing after it still reports its end. Another's engine (a voice clip
+    // played elsewhere) is never this player's.
+    if (!engine || engine != (audioPlayer_ ? audioPlayer_ : stoppedPlayer_.lock())) return;
     // The state each report announces, in order: by the time a report arrives the engine may
     // have moved on (a short clip is already stopping when its "playing" arrives).
     const pf::Value* announced = notification->userInfo().find(kStreamStatusStateKey);

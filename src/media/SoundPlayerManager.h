@@ -83,6 +83,7 @@ private:
     void setAudioTitle(bool playing);
 
     pf::Ref<StreamingAudioEngine> audioPlayer_;
+    pf::Weak<StreamingAudioEngine> stoppedPlayer_;  // the last one let go, whose end still counts
     pf::Ref<pf::MoviePlayerController> radioPlayer_;
     int32_t type_ = Audio;
     int32_t customState_ = Stopped;

@@ -6,7 +6,9 @@
 #include "account/JVPassportPageViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/host/Host.h"
+#include "pf/host/WebKitWebViewBackend.h"
 #include "pf/ui/WebViewBackend.h"
+#include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/screens/ScreenTest.h"
@@ -16,12 +18,17 @@
 namespace {
 
 class PassportPagesWebKitTest : public pftest::ScreenTest {
+    // The web views' factory as the test found it. The host installs WebKit's when it starts GTK,
+    // once a process: the test installs it again for its own time, and a later test of the process
+    // makes the web views it made before.
+    const pftest::Installed webViews_{&pf::WebViewBackend::setFactory, &pf::WebViewBackend::factory};
+
 protected:
-    ~PassportPagesWebKitTest() override { pf::WebViewBackend::setFactory(nullptr); }
     void SetUp() override {
         display = pftest::XvfbDisplay::shared();
         ASSERT_TRUE(display->ok()) << display->failure();
         ASSERT_TRUE(pf::Host::initializeGtk());
+        pf::WebKitWebViewBackend::install();
         pftest::ScreenTest::SetUp();
         passport_.pointServiceAt("PassportHost", portal()->origin());
     }

@@ -21,6 +21,7 @@
 #include "app/delegate/AppRegistration.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "model/InfoBlock.h"
+#include "people/screens/users/JVUserViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "support/source/SourceTree.h"
 
@@ -339,6 +340,14 @@ TEST(Registration, EveryInfoBlockTypeHasItsCellClass) {
 TEST(Registration, RegisteringAgainKeepsWhatATestPutInPlace) {
     registerApplicationClasses();
     struct Stand : pf::Object {};
+    // The application's screen is registered again once the test ends: a later test of the
+    // process opens the real one.
+    struct PutBack {
+        ~PutBack() {
+            pf::ClassRegistry::unregisterClass("JVUserViewController");
+            pf::ClassRegistry::add<JVUserViewController, pf::Object>();
+        }
+    } const putBack;
     pf::ClassRegistry::registerClass("JVUserViewController", std::nullopt, typeid(Stand),
                                      [] { return pf::Ref<pf::Object>(pf::make<Stand>()); });
     registerApplicationClasses();

@@ -32,6 +32,7 @@ protected:
     void TearDown() override {
         host.reset();
         window.reset();
+        HostFixture::TearDown();
     }
 
     // The colour the display shows at a point of the screen.

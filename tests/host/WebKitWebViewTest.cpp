@@ -11,6 +11,7 @@
 #include "pf/host/WebKitWebViewBackend.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/host/HostAtRest.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/net/TestHttpServer.h"
 #include "pf/ui/WebView.h"
@@ -53,7 +54,19 @@ protected:
         ASSERT_NE(dynamic_cast<pf::WebKitWebViewBackend*>(&web->backend()), nullptr);
         web->setDelegate(recorder);
     }
-    void TearDown() override { pf::HttpConfiguration::setExtraCaFile(""); }
+    void TearDown() override {
+        pf::HttpConfiguration::setExtraCaFile("");
+        // The page's web process ends within the test, not in a later one's loop.
+        web.reset();
+        EXPECT_TRUE(pftest::hostAtRest()) << "a web process outlived its page";
+    }
+
+    // WebKit trusts a certificate it was once told to trust for the rest of the process (there is
+    // no taking it back), so a test that trusts its server gives it certificates no other test's
+    // server shows.
+    static std::shared_ptr<pftest::TestCertificates> certificatesOfItsOwn() {
+        return pftest::TestCertificates::generate();
+    }
 
     std::shared_ptr<pftest::XvfbDisplay> display;
     pf::Ref<Recorder> recorder = pf::make<Recorder>();
@@ -117,7 +130,7 @@ struct CallerRecorder : pf::Object, pf::WebViewDelegate {
 };
 
 TEST_F(WebKitWebViewTest, ASubframeNavigationReachesTheDelegateAsASubframeWithItsPage) {
-    pftest::TestHttpServer server;
+    pftest::TestHttpServer server(pftest::TestHttpServer::Mode::Https, certificatesOfItsOwn());
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     server.respond("/main.html", {.status = 200,
                                   .body = R"(<!doctype html><title>主页</title>
@@ -223,7 +236,7 @@ TEST_F(WebKitWebViewTest, UntrustedCertificateFailsTheLoad) {
 }
 
 TEST_F(WebKitWebViewTest, ThePortalsCaFromConfigurationIsTrusted) {
-    pftest::TestHttpServer server;
+    pftest::TestHttpServer server(pftest::TestHttpServer::Mode::Https, certificatesOfItsOwn());
     server.respond("/page",
                    {.status = 200, .body = "<title>门户</title><p>ok</p>", .contentType = "text/html; charset=utf-8"});
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
@@ -266,7 +279,7 @@ std::vector<std::string> cookieNames() {
 TEST_F(WebKitWebViewTest, PageCookiesAreInWebKitsJarAndGoByDomainText) {
     auto& jar = pf::WebViewCookieJar::shared();
     jar.deleteAll();
-    pftest::TestHttpServer server;
+    pftest::TestHttpServer server(pftest::TestHttpServer::Mode::Https, certificatesOfItsOwn());
     server.respond("/login", {.status = 200,
                               .headers = {{"Set-Cookie", "sid=abc; Path=/; Secure"}},
                               .body = "<p>ok</p>",

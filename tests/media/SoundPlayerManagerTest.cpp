@@ -10,6 +10,7 @@
 #include "api/RunInfo.h"
 #include "media/AmrClip.h"
 #include "media/SoundPlayerManager.h"
+#include "media/StreamingAudioEngine.h"
 #include "pf/media/MoviePlayerController.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -91,6 +92,22 @@ TEST_F(PlayerTest, EngineStatesBecomePlayerStatesIdleTimerAndNotices) {
     EXPECT_EQ(player->playerSource(), "");  // the empty text, not nothing
     EXPECT_EQ(player->getPlayingUrl(), "");
     EXPECT_FALSE(player->identifier());
+}
+
+// Another's engine (a voice clip played elsewhere) is not the player's: its reports leave the
+// player stopped, also after a sound of the player's own has ended.
+TEST_F(PlayerTest, AnotherEnginesReportsAreNotThePlayers) {
+    const std::string mp3 = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0));
+    player->startPlaySoundWithIdentifier(local(mp3), SoundPlayerManager::Audio);
+    waitFor(SoundPlayerManager::Playing);
+    player->stopPlay();
+    waitFor(SoundPlayerManager::Stopped);
+    auto other = StreamingAudioEngine::initWithURLString(mp3);
+    other->start();
+    ASSERT_TRUE(pftest::runUntil([&] { return other->state() == StreamingAudioEngine::Playing && other->settled(); }));
+    pftest::drainRunLoop();
+    EXPECT_EQ(player->getPlayerState(), SoundPlayerManager::Stopped);
+    other->stop();
 }
 
 TEST_F(PlayerTest, TitlesFollowTheSourceAndTheState) {

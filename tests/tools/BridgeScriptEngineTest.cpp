@@ -3,7 +3,9 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "pf/foundation/Json.h"
 #include "tools/bridge/JVNativeJsObject.h"
@@ -40,6 +42,11 @@ private:
     JSGlobalContextRef context_;
 };
 
+// JavaScriptCore, first used on a thread, gives that thread a run loop of its own for good; on the
+// main thread, WebKit's (the web view tests of this program) would then never be turned. So the
+// engines run on a thread of their own and leave the main thread as they found it.
+void onEngineThread(const std::function<void()>& body) { std::thread(body).join(); }
+
 const char* const kMessages[] = {
     "plain",
     "it's",
@@ -55,39 +62,43 @@ const char* const kMessages[] = {
 };
 
 TEST(BridgeScriptEngine, AnswersArriveUnchanged) {
-    for (const char* message : kMessages) {
-        ScriptEngine engine;
-        JVCommandResult result;
-        result.setCallbackId(std::string("cb'") + message);
-        result.setCode(1);
-        result.setMessage(message);
-        bool threw = true;
-        engine.run(JVNativeJsObject::callbackScript(result), &threw);
-        ASSERT_FALSE(threw) << message;
-        pf::Value call = engine.calls()[0];
-        EXPECT_EQ(call[0].stringValue(), "k5bridge/exec");
-        EXPECT_EQ(call[1].stringValue(), std::string("cb'") + message);
-        EXPECT_EQ(call[2].stringValue(), "1");
-        EXPECT_EQ(call[3].stringValue(), message);
-        EXPECT_EQ(call[4].stringValue(), "NO");
-    }
+    onEngineThread([] {
+        for (const char* message : kMessages) {
+            ScriptEngine engine;
+            JVCommandResult result;
+            result.setCallbackId(std::string("cb'") + message);
+            result.setCode(1);
+            result.setMessage(message);
+            bool threw = true;
+            engine.run(JVNativeJsObject::callbackScript(result), &threw);
+            ASSERT_FALSE(threw) << message;
+            pf::Value call = engine.calls()[0];
+            EXPECT_EQ(call[0].stringValue(), "k5bridge/exec");
+            EXPECT_EQ(call[1].stringValue(), std::string("cb'") + message);
+            EXPECT_EQ(call[2].stringValue(), "1");
+            EXPECT_EQ(call[3].stringValue(), message);
+            EXPECT_EQ(call[4].stringValue(), "NO");
+        }
+    });
 }
 
 TEST(BridgeScriptEngine, StartPageAndParametersArriveUnchanged) {
-    for (const char* value : kMessages) {
+    onEngineThread([] {
+        for (const char* value : kMessages) {
+            ScriptEngine engine;
+            bool threw = true;
+            engine.run(JVNativeJsObject::navigateScript("cards/list.html", pf::Dictionary{{"q", value}, {value, "k"}}),
+                       &threw);
+            ASSERT_FALSE(threw) << value;
+            pf::Value call = engine.calls()[0];
+            EXPECT_EQ(call[1].stringValue(), "cards/list.html");
+            EXPECT_EQ(call[2]["q"].stringValue(), value);
+            EXPECT_EQ(call[2][value].stringValue(), "k");
+        }
         ScriptEngine engine;
-        bool threw = true;
-        engine.run(JVNativeJsObject::navigateScript("cards/list.html", pf::Dictionary{{"q", value}, {value, "k"}}),
-                   &threw);
-        ASSERT_FALSE(threw) << value;
-        pf::Value call = engine.calls()[0];
-        EXPECT_EQ(call[1].stringValue(), "cards/list.html");
-        EXPECT_EQ(call[2]["q"].stringValue(), value);
-        EXPECT_EQ(call[2][value].stringValue(), "k");
-    }
-    ScriptEngine engine;
-    engine.run(JVNativeJsObject::navigateScript("index", std::nullopt));
-    EXPECT_TRUE(engine.calls()[0][2].isNull());
+        engine.run(JVNativeJsObject::navigateScript("index", std::nullopt));
+        EXPECT_TRUE(engine.calls()[0][2].isNull());
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
 #include "pf/host/Host.h"
+#include "pf/host/WebKitWebViewBackend.h"
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/WebViewBackend.h"
 #include "pf/net/HttpConfiguration.h"
@@ -30,16 +31,18 @@ namespace {
 class ToolProbeWebKitTest : public pftest::ScreenTest {
     // The tools' services as they were: the manager installs its own when it is made.
     const pftest::Installed toolServices_{&JVToolServices::install, &JVToolServices::current};
+    // The web views' factory as the test found it. The host installs WebKit's when it starts GTK,
+    // once a process: the test installs it again for its own time, and a later test of the process
+    // makes the web views it made before.
+    const pftest::Installed webViews_{&pf::WebViewBackend::setFactory, &pf::WebViewBackend::factory};
 
 protected:
-    ~ToolProbeWebKitTest() override {
-        JVToolManager::releaseInstance();
-        pf::WebViewBackend::setFactory(nullptr);
-    }
+    ~ToolProbeWebKitTest() override { JVToolManager::releaseInstance(); }
     void SetUp() override {
         display = pftest::XvfbDisplay::shared();
         ASSERT_TRUE(display->ok()) << display->failure();
         ASSERT_TRUE(pf::Host::initializeGtk());
+        pf::WebKitWebViewBackend::install();
         pftest::ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
@@ -141,8 +144,7 @@ TEST_F(ToolProbeWebKitTest, AnOnlineToolsAnswersNeverReachAnotherPage) {
     ASSERT_TRUE(pf::FileManager::writeFile(
         both, std::string_view(pf::FileManager::readFile(pf::HttpConfiguration::extraCaFile())->toString() +
                                pf::FileManager::readFile(server.caFile())->toString())));
-    const std::string portalCa = pf::HttpConfiguration::extraCaFile();
-    pf::HttpConfiguration::setExtraCaFile(both);
+    const pftest::Installed trusted(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, both);
     const std::string elsewhere = "https://localhost:" + std::to_string(server.port());
     server.respond("/tool.html",
                    {.status = 200,
@@ -190,7 +192,6 @@ TEST_F(ToolProbeWebKitTest, AnOnlineToolsAnswersNeverReachAnotherPage) {
     until([] { return false; }, 4.0);
     EXPECT_EQ(inPage(screen, "JSON.stringify(window.answers)"), "[]");
     EXPECT_EQ(inPage(screen, "document.title"), "evil");
-    pf::HttpConfiguration::setExtraCaFile(portalCa);
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ public:
     pf::Dictionary info;
 };
 
-// The device's picture album and outbox, which every test of the process shares: empty for a
-// test that counts what lies in them, and empty again after it.
+// The device's picture album and outbox (with the mail composer's list of what it sent), which
+// every test of the process shares: empty for a test that counts what lies in them, and empty
+// again after it.
 struct EmptyDeviceFolders {
     EmptyDeviceFolders() { empty(); }
     ~EmptyDeviceFolders() { empty(); }
@@ -62,6 +63,7 @@ struct EmptyDeviceFolders {
     static void empty() {
         for (const std::string& folder : {pf::PhotoAlbum::picturesPath(), pf::Outbox::path()})
             pf::FileManager::remove(folder);
+        pf::MailComposeViewController::forgetSentMessages();
     }
 };
 

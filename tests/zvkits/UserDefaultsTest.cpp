@@ -14,10 +14,13 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "pf/foundation/KeyedArchiver.h"
+#include "support/base/WithoutFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+// The users' stores, which every test of the process shares: a test that opens them starts with
+// none and leaves none (support/base/WithoutFiles.h).
 std::string accounts() { return ZVSandbox::appSupportPath() + "/Accounts/"; }
 
 // Counts the rows of a user's table straight from the file.
@@ -47,6 +50,7 @@ TEST(ZVUserDefaults, NothingWorksBeforePrepare) {
 }
 
 TEST(ZVUserDefaults, TypedValuesRoundTrip) {
+    const pftest::WithoutFiles stores{accounts()};
     ZVUserDefaults ud;
     ASSERT_TRUE(ud.prepareWithUser(std::string("10086")));
     EXPECT_TRUE(fs::exists(accounts() + "10086/ud.db"));
@@ -86,6 +90,7 @@ TEST(ZVUserDefaults, TypedValuesRoundTrip) {
 }
 
 TEST(ZVUserDefaults, WrongKindsAndDamageReadEmpty) {
+    const pftest::WithoutFiles stores{accounts()};
     ZVUserDefaults ud;
     ASSERT_TRUE(ud.prepareWithUser(std::string("u1")));
     std::vector<std::string> console;
@@ -112,6 +117,7 @@ TEST(ZVUserDefaults, WrongKindsAndDamageReadEmpty) {
 }
 
 TEST(ZVUserDefaults, OneRowPerKeyAndRemoval) {
+    const pftest::WithoutFiles stores{accounts()};
     ZVUserDefaults ud;
     ASSERT_TRUE(ud.prepareWithUser(std::string("u2")));
     ud.setInteger(1, "k");
@@ -125,6 +131,7 @@ TEST(ZVUserDefaults, OneRowPerKeyAndRemoval) {
 }
 
 TEST(ZVUserDefaults, UsersAreSeparateAndNamesSafe) {
+    const pftest::WithoutFiles stores{accounts()};
     ZVUserDefaults ud;
     ASSERT_TRUE(ud.prepareWithUser(std::string("A")));
     ud.setString(std::string("for A"), "k");
@@ -163,6 +170,7 @@ TEST(ZVUserDefaults, UsersAreSeparateAndNamesSafe) {
 }
 
 TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
+    const pftest::WithoutFiles stores{accounts()};
     ZVUserDefaults ud;
     ASSERT_TRUE(ud.prepareWithUser(std::string("A")));
     std::atomic<bool> stop{false};
@@ -209,6 +217,7 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
 // The start opens the store on a worker; its first use waits for the opening, and switching
 // while an opening is on its way leaves the store named last.
 TEST(ZVUserDefaults, AStoreOpenedInTheBackgroundServesItsFirstUse) {
+    const pftest::WithoutFiles stores{accounts()};
     {
         ZVUserDefaults ud;
         ASSERT_TRUE(ud.prepareWithUser(std::string("A")));
@@ -246,6 +255,7 @@ TEST(ZVUserDefaults, ClearDataRemovesTheUsersFolder) {
 }
 
 TEST(ZVUserDefaults, EnciphersValuesWhenGivenAKey) {
+    const pftest::WithoutFiles stores{accounts()};
     ZVUserDefaults ud;
     ASSERT_TRUE(ud.prepareWithUser(std::string("secretive")));
     ud.setEncryptKey(std::string("0123456789"));

@@ -1,10 +1,13 @@
 // The shared session as a scope found it: the signed-in account, the accounts of the device and
-// the device's key pair (ApiServices::currentRunInfo()) come back when the scope ends. The test
-// fixtures keep one around each test, so a test that signs in, or takes a key pair from its own
-// server, leaves no account and no key for a later test of the process to offer another server.
+// the device's key pair (ApiServices::currentRunInfo()) come back when the scope ends, and the
+// device-key refetcher goes if the scope made it (a sign-in does). The test fixtures keep one
+// around each test, so a test that signs in, or takes a key pair from its own server, leaves no
+// account and no key for a later test of the process to offer another server, and nothing that
+// fetches a key for a later test that signs no one in.
 #pragma once
 
 #include "api/ApiServices.h"
+#include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
 
 namespace pftest {
@@ -12,8 +15,13 @@ namespace pftest {
 class SessionAsFound {
 public:
     SessionAsFound()
-        : info_(ApiServices::currentRunInfo()), user_(info_.user()), users_(info_.users()), keys_(info_.keyPair()) {}
+        : info_(ApiServices::currentRunInfo()),
+          user_(info_.user()),
+          users_(info_.users()),
+          keys_(info_.keyPair()),
+          hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()) {}
     ~SessionAsFound() {
+        if (!hadRefetcher_) DeviceInitIdRefetcher::resetSharedInstance();
         if (info_.user() != user_) info_.setUser(user_);
         info_.setUsers(users_);
         if (info_.encryptedKey() != keys_.encryptedKey) info_.setEncryptedKey(keys_.encryptedKey);
@@ -27,6 +35,7 @@ private:
     pf::Ref<JVUser> user_;
     JVList<JVUser> users_;
     RunInfo::KeyPair keys_;
+    bool hadRefetcher_;
 };
 
 }  // namespace pftest

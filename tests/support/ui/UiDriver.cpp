@@ -6,6 +6,7 @@
 #include "pf/foundation/Text.h"
 #include "pf/graphics/Image.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Animator.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/Screen.h"
@@ -14,12 +15,23 @@
 
 namespace pftest {
 
+namespace {
+
+bool anythingStillMoves() {
+    return pf::DisplayLink::activeCount() > 0 || !pf::Animator::shared().movingViewNames().empty();
+}
+
+}  // namespace
+
 UiDriver::UiDriver() : window_(pf::make<pf::Window>(pf::Screen::main().bounds())) {
     window_->setBackgroundColor(pf::Color::white());
     window_->makeKeyAndVisible();
 }
 
 UiDriver::~UiDriver() {
+    // What still moves (an animation, a scroll view decelerating or bouncing back) ends on this
+    // clock, its views still shown: left halfway, it would ask for frames in a later test.
+    for (double waited = 0; waited < 2.0 && anythingStillMoves(); waited += 0.1) advance(0.1);
     // Let the keyboard's pending notifications go before the clock is taken away.
     window_->endEditing(true);
     for (auto& v : std::vector<pf::Ref<pf::View>>(window_->subviews())) v->removeFromSuperview();
