@@ -49,3 +49,9 @@ pf::Error ErrorUtil::errorWithUnexpectedResponse() {
     info.set(kFailureReasonKey, "服务器返回数据格式错误");
     return pf::Error(kJovaResponseErrorDomain, kUnexpectedResponseCode, std::move(info));
 }
+
+pf::Error ErrorUtil::errorWithoutResult() { return pf::Error(kJovaResponseErrorDomain, kNoResultCode); }
+
+bool ErrorUtil::isWithoutResult(const std::optional<pf::Error>& error) {
+    return error && error->is(kJovaResponseErrorDomain, kNoResultCode);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pf/foundation/Error.h"
@@ -18,4 +19,9 @@ public:
     // Any decoded reply (or nothing); a value that is not an envelope gives the malformed-reply error.
     static pf::Error errorWithResponseDic(const pf::Value& response);
     static pf::Error errorWithUnexpectedResponse();
+    // A request that ends with no result to give (its account was refused after a silent
+    // re-login): a failure its observer shows no message for.
+    static constexpr int64_t kNoResultCode = 998;
+    static pf::Error errorWithoutResult();
+    static bool isWithoutResult(const std::optional<pf::Error>& error);
 };

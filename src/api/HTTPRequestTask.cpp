@@ -210,7 +210,9 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
             }
             RunInfo::sharedInstance().setForceLoginReason(reason);
             me->invalidCurrentUser();
-            me->deliver(nullptr);
+            // A failure without a message rather than nothing: every observer reads its result,
+            // and the forced login says why.
+            me->deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithoutResult()));
         });
         return;
     }

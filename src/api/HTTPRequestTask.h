@@ -6,7 +6,8 @@
 //       a second 11, or no way to sign in again, invalidates the account (failure 999)
 //   14  device key invalid: the key is fetched again, then the failure is delivered
 //   15  forced update: one alert per process, no result, then the process ends
-//   104, 105, 108 after a re-login: the account is invalidated and the result is null
+//   104, 105, 108 after a re-login: the account is invalidated and the result is the failure
+//       without a message (ErrorUtil::errorWithoutResult)
 // A request given an AuthorSession goes out with that session's cookies instead of the shared
 // jar's, keeps the reply's cookies in it, signs in again only as its author, and, once its author
 // is no longer signed in, neither signs anyone in nor invalidates anyone: it ends with the

@@ -204,6 +204,8 @@ void SendInfosManager::scheduleHide(double seconds) {
 
 void SendInfosManager::uploadDiscussResult(Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
+    // Its writer was refused on the silent sign-in: the post already waits for their next one.
+    if (ErrorUtil::isWithoutResult(result->error())) return;
     if (result->isSuccess()) {
         cancelSendTask();
         successSendInfo(result);

@@ -1,6 +1,7 @@
 #include "ui/ZVSimpleHUD.h"
 
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
+#include "api/ErrorUtil.h"
 #include "pf/runtime/Timer.h"
 #include "pf/ui/Screen.h"
 
@@ -84,6 +85,7 @@ void ZVSimpleHUD::hideAnimated(bool animated) {
 }
 
 void ZVSimpleHUD::showError(const std::optional<pf::Error>& error, const std::string& message) {
+    if (ErrorUtil::isWithoutResult(error)) return hideAnimated(true);  // the forced login says why
     if (error && error->domain() == ZVHTTPConnection::kErrorDomain) return showWithTitle("网络不给力, 请稍后再试", "");
     switch (error ? error->code() : 0) {
         case 102: return showWithTitle("昵称已存在", "");

@@ -8,6 +8,7 @@
 #include "api/ApiServices.h"
 #include "api/AuthorSession.h"
 #include "api/DataEngine.h"
+#include "api/ErrorUtil.h"
 #include "api/HTTPRequestTask.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
@@ -215,7 +216,9 @@ TEST_F(RequestTaskTest, RejectionAfterReloginInvalidatesAndDeliversNoResult) {
     NotificationCounter invalid(kNotificationOfAccountInvalid);
     get("/data.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
-    EXPECT_EQ(observer->results[0], nullptr);
+    ASSERT_TRUE(observer->results[0]);
+    EXPECT_FALSE(observer->results[0]->isSuccess());
+    EXPECT_TRUE(ErrorUtil::isWithoutResult(observer->results[0]->error())) << "a failure without a message";
     EXPECT_EQ(invalid.count, 1);
     EXPECT_EQ(ApiServices::currentRunInfo().forceLoginReason(), "当前帐号已被冻结");
 }

@@ -1,8 +1,13 @@
 // The detail screen against the in-process portal: loading, the failed and deleted states, the
 // section-0 rows of an article and of a discussion, the tabs with their paging, empty and failed
 // rows, the change notifications, praise and withdraw, deleting one's comment and the info, the
-// guest's login, and an account change. Pictures of the main states go to the screens folder.
+// guest's login, an account change, and an account refused on its silent sign-in. Pictures of the main states go to the
+// screens folder.
+#include <string_view>
+
 #include "InfoScreenFixture.h"
+#include "api/ApiServices.h"
+#include "pf/foundation/Crypto.h"
 
 using detailtest::InfoScreenTest;
 using detailtest::Posts;
@@ -424,4 +429,19 @@ TEST_F(InfoScreenTest, AccountChangeReloadsTheInfoAndKeepsTheLists) {
     ASSERT_TRUE(screen->lists()->list(JVInfoListHandler::Comments));
     EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Comments)->size(), 3u);
     EXPECT_TRUE(screen->info());
+}
+
+TEST_F(InfoScreenTest, AnAccountRefusedOnItsSilentSignInLeavesTheScreenFailed) {
+    // The password changed elsewhere and the session ran out: the detail's request signs in again
+    // with the stored password, is refused, and ends with no result to give. The screen fails
+    // as for any failure, without a message (the forced login says why).
+    portal().get().query("UPDATE passports SET password_md5=? WHERE username='yunzhong'",
+                         {pf::Value(pf::Crypto::md5Hex(std::string_view("k5changed9")))});
+    portal().get().expireSessions("10001");
+    auto screen = open("8001");
+    EXPECT_FALSE(screen->info());
+    EXPECT_FALSE(screen->loadFailedView()->isHidden());
+    EXPECT_EQ(screen->failedLabel()->text(), "加载失败");
+    EXPECT_TRUE(screen->reloadButton()->isHidden());
+    EXPECT_FALSE(ApiServices::currentRunInfo().forceLoginReason().empty()) << "the refusal was met";
 }
