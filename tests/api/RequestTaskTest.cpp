@@ -207,7 +207,7 @@ TEST_F(RequestTaskTest, Code11WithoutAKeyPairRenewsItAndInvalidates) {
     pf::NotificationCenter::defaultCenter().removeObserver(b.get());
 }
 
-TEST_F(RequestTaskTest, RejectionAfterReloginInvalidatesAndDeliversNoResult) {
+TEST_F(RequestTaskTest, RejectionAfterReloginInvalidatesAndFailsWithoutAMessage) {
     server.respond("/data.json", [](const pftest::RecordedRequest& r) {
         return r.hasHeader("K5-Authorization") ? json(R"({"resCode":105,"resReason":"frozen"})")
                                                : json(R"({"resCode":11})");
