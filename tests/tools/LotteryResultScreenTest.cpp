@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "LotteryTestSupport.h"
 #include "pf/foundation/Json.h"
@@ -72,6 +73,14 @@ protected:
             ASSERT_TRUE(ui().tap(form->entries()[i]));
             ASSERT_TRUE(ui().typeText(texts[i]));
         }
+    }
+
+    // The entries of the one submission the portal received; none (and a failure) unless one came.
+    std::optional<pf::Value> sentEntries() {
+        auto sent = requestsTo(portal(), "/guessing/inputInfo.json");
+        EXPECT_EQ(sent.size(), 1u);
+        if (sent.size() != 1) return std::nullopt;
+        return pf::Json::parse(pf::Value(sent[0].params)["addresses"].stringValue());
     }
 
     std::shared_ptr<CountsTaken> delegate_ = std::make_shared<CountsTaken>();
@@ -286,9 +295,7 @@ TEST_F(LotteryResultScreenTest, AFullAddressWrapsInItsGrowingField) {
 
         ASSERT_TRUE(ui().tap(button));
         runUntilIdle();
-        auto sent = requestsTo(portal(), "/guessing/inputInfo.json");
-        ASSERT_EQ(sent.size(), 1u);
-        auto entries = pf::Json::parse(pf::Value(sent[0].params)["addresses"].stringValue());
+        auto entries = sentEntries();
         ASSERT_TRUE(entries);
         EXPECT_EQ((*entries)[2]["content"].stringValue(), c.kept);
         fastForwardBy(2);
@@ -331,9 +338,7 @@ TEST_F(LotteryResultScreenTest, ATapBesideTheEntriesBringsTheButtonOutFromUnderT
     writeScreenshot("K6ToolLotteryResultViewController-formLong");
     ASSERT_TRUE(ui().tap(button));
     runUntilIdle();
-    auto sent = requestsTo(portal(), "/guessing/inputInfo.json");
-    ASSERT_EQ(sent.size(), 1u);
-    auto entries = pf::Json::parse(pf::Value(sent[0].params)["addresses"].stringValue());
+    auto entries = sentEntries();
     ASSERT_TRUE(entries);
     EXPECT_EQ((*entries)[0]["content"].stringValue(), name);
     EXPECT_EQ((*entries)[2]["content"].stringValue(), kFullAddress);
