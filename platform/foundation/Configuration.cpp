@@ -54,9 +54,4 @@ std::optional<std::string> Configuration::setOverride(const std::string& setting
     return before;
 }
 
-void Configuration::removeAllOverrides() {
-    std::lock_guard lock(overridesMutex());
-    overrides().clear();
-}
-
 }  // namespace pf

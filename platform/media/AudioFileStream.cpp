@@ -1,13 +1,14 @@
 #include "pf/media/AudioFileStream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
 #include <gst/gst.h>
 
 #include "pf/media/internal/AacConfig.h"
+#include "pf/media/internal/AudioStreamReader.h"
+#include "pf/media/internal/CafReader.h"
 #include "pf/media/internal/ChunkScanner.h"
 #include "pf/media/internal/Gst.h"
 
@@ -71,26 +72,11 @@ Kind sniff(const uint8_t* b, size_t n) {
     return Kind::Unknown;
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint64_t be64(const uint8_t* p) { return uint64_t(be32(p)) << 32 | be32(p + 4); }
-
-struct Props {
-    std::optional<AudioStreamDescription> format;
-    std::vector<AudioFormatListItem> formatList;
-    std::optional<Data> cookie;
-    std::optional<uint64_t> byteCount;
-    std::optional<uint64_t> packetCount;
-    std::optional<int64_t> dataOffset;
-    std::optional<uint32_t> upperBound;
-    std::optional<uint32_t> maxPacket;
-    std::optional<uint32_t> bitRate;
-};
+using Props = media::StreamProperties;
 
 }  // namespace
 
-class AudioFileStreamBackend;
-
-struct AudioFileStream::Impl {
+struct AudioFileStream::Impl final : media::StreamOutput {
     AudioFileStream* owner = nullptr;
     PropertyListener onProperty;
     PacketsListener onPackets;
@@ -101,13 +87,13 @@ struct AudioFileStream::Impl {
     std::vector<uint8_t> head;  // bytes kept until the format is known
     int64_t headOffset = -1;
     uint32_t headFlags = 0;
-    std::unique_ptr<AudioFileStreamBackend> backend;
+    std::unique_ptr<media::StreamReader> backend;
     bool finished = false;
     bool closed = false;
     uint64_t packetsSeen = 0;
     uint64_t packetBytesSeen = 0;
 
-    void announce(Props p) {
+    void announce(Props p) override {
         props = std::move(p);
         // In the order a reader needs them: what the data is, then where it is, then go.
         if (props.format) onProperty(*owner, DataFormat);
@@ -120,34 +106,25 @@ struct AudioFileStream::Impl {
     }
 
     void deliver(const uint8_t* bytes, uint32_t numberBytes, uint32_t numberPackets,
-                 const AudioStreamPacketDescription* descriptions) {
+                 const AudioStreamPacketDescription* descriptions) override {
         if (!numberBytes || closed) return;
         packetsSeen += numberPackets;
         packetBytesSeen += numberBytes;
         onPackets(*owner, bytes, numberBytes, numberPackets, descriptions);
     }
 
+    bool announced() const override { return ready; }
+
     AudioStatus start(Kind k);
-};
-
-class AudioFileStreamBackend {
-public:
-    explicit AudioFileStreamBackend(AudioFileStream::Impl& s) : s_(s) {}
-    virtual ~AudioFileStreamBackend() = default;
-    virtual AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t fileOffset) = 0;
-    virtual AudioStatus finish() = 0;
-
-protected:
-    AudioFileStream::Impl& s_;
 };
 
 namespace {
 
 // ---- AMR: "#!AMR\n" and frames, each a packet ----------------------------------------------------
 
-class AmrReader : public AudioFileStreamBackend {
+class AmrReader : public media::StreamReader {
 public:
-    using AudioFileStreamBackend::AudioFileStreamBackend;
+    using media::StreamReader::StreamReader;
 
     AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t) override {
         if (discontinuity && magicDone_) pending_.clear();
@@ -199,227 +176,6 @@ private:
     std::vector<uint8_t> pending_;
     std::vector<AudioStreamPacketDescription> descs_;
     bool magicDone_ = false;
-};
-
-// ---- CAF: our own chunk reader -----------------------------------------------------------------
-
-class CafReader : public AudioFileStreamBackend {
-public:
-    using AudioFileStreamBackend::AudioFileStreamBackend;
-
-    AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t) override {
-        if (discontinuity && state_ == State::Data) pending_.clear();
-        pending_.insert(pending_.end(), bytes, bytes + size);
-        for (;;) {
-            AudioStatus status = AudioError::None;
-            bool progressed = step(&status);
-            if (status != AudioError::None) return status;
-            if (!progressed) return AudioError::None;
-        }
-    }
-
-    AudioStatus finish() override {
-        pending_.clear();
-        return AudioError::None;
-    }
-
-private:
-    enum class State { FileHeader, ChunkHeader, ChunkBody, DataEditCount, Data, Skip };
-
-    bool take(size_t n, std::vector<uint8_t>* out) {
-        if (pending_.size() < n) return false;
-        if (out) out->assign(pending_.begin(), pending_.begin() + long(n));
-        pending_.erase(pending_.begin(), pending_.begin() + long(n));
-        position_ += int64_t(n);
-        return true;
-    }
-
-    bool step(AudioStatus* status) {
-        std::vector<uint8_t> b;
-        switch (state_) {
-            case State::FileHeader:
-                if (!take(8, &b)) return false;
-                if (std::memcmp(b.data(), "caff", 4) != 0) {
-                    *status = AudioError::InvalidFile;
-                    return false;
-                }
-                state_ = State::ChunkHeader;
-                return true;
-            case State::ChunkHeader:
-                if (!take(12, &b)) return false;
-                std::memcpy(chunkType_, b.data(), 4);
-                chunkSize_ = int64_t(be64(b.data() + 4));
-                if (std::memcmp(chunkType_, "data", 4) == 0) {
-                    state_ = State::DataEditCount;
-                } else if (chunkSize_ < 0 || chunkSize_ > (int64_t(1) << 24)) {
-                    // Only the data chunk may run to the end; other big chunks are not ours to keep.
-                    state_ = State::Skip;
-                    skipLeft_ = chunkSize_ < 0 ? INT64_MAX : chunkSize_;
-                } else {
-                    state_ = State::ChunkBody;
-                }
-                return true;
-            case State::ChunkBody:
-                if (!take(size_t(chunkSize_), &b)) return false;
-                readChunk(b, status);
-                state_ = State::ChunkHeader;
-                return *status == AudioError::None;
-            case State::Skip: {
-                size_t n = size_t(std::min<int64_t>(skipLeft_, int64_t(pending_.size())));
-                take(n, nullptr);
-                skipLeft_ -= int64_t(n);
-                if (skipLeft_ > 0) return false;
-                state_ = State::ChunkHeader;
-                return true;
-            }
-            case State::DataEditCount:
-                if (!take(4, nullptr)) return false;
-                if (!format_) {
-                    *status = AudioError::InvalidFile;
-                    return false;
-                }
-                dataLeft_ = chunkSize_ < 0 ? INT64_MAX : chunkSize_ - 4;
-                announce();
-                state_ = State::Data;
-                return true;
-            case State::Data: return emitData(status);
-        }
-        return false;
-    }
-
-    void readChunk(const std::vector<uint8_t>& b, AudioStatus* status) {
-        if (std::memcmp(chunkType_, "desc", 4) == 0) {
-            if (b.size() < 32) {
-                *status = AudioError::InvalidFile;
-                return;
-            }
-            uint64_t rateBits = be64(b.data());
-            AudioStreamDescription f;
-            std::memcpy(&f.sampleRate, &rateBits, 8);
-            f.formatId = be32(b.data() + 8);
-            const uint32_t cafFlags = be32(b.data() + 12);
-            f.bytesPerPacket = be32(b.data() + 16);
-            f.framesPerPacket = be32(b.data() + 20);
-            f.channelsPerFrame = be32(b.data() + 24);
-            f.bitsPerChannel = be32(b.data() + 28);
-            // The rate is a raw double of the file's: not a number or infinite, it is no rate.
-            if (!std::isfinite(f.sampleRate)) {
-                *status = AudioError::UnsupportedDataFormat;
-                return;
-            }
-            if (f.isPCM()) {
-                // CAF marks little-endian samples; a stream description marks big-endian ones.
-                f.formatFlags = (cafFlags & 1 ? AudioFormatFlag::IsFloat : AudioFormatFlag::IsSignedInteger) |
-                                AudioFormatFlag::IsPacked | (cafFlags & 2 ? 0 : AudioFormatFlag::IsBigEndian);
-                f.bytesPerFrame = f.bytesPerPacket;
-                if (!f.bytesPerFrame || !f.channelsPerFrame || f.sampleRate <= 0) {
-                    *status = AudioError::UnsupportedDataFormat;
-                    return;
-                }
-            }
-            format_ = f;
-        } else if (std::memcmp(chunkType_, "kuki", 4) == 0) {
-            cookie_ = Data(b.data(), b.size());
-        } else if (std::memcmp(chunkType_, "pakt", 4) == 0) {
-            readPacketTable(b);
-        }
-    }
-
-    static bool varint(const std::vector<uint8_t>& b, size_t& pos, uint64_t& out) {
-        out = 0;
-        for (int i = 0; i < 10 && pos < b.size(); ++i) {
-            uint8_t byte = b[pos++];
-            out = (out << 7) | (byte & 0x7F);
-            if (!(byte & 0x80)) return true;
-        }
-        return false;
-    }
-
-    void readPacketTable(const std::vector<uint8_t>& b) {
-        // Packets of one size and length need no table, and nothing but its count would bound a
-        // walk through it; otherwise every entry takes at least a byte of the chunk.
-        if (b.size() < 24 || !format_ || (format_->bytesPerPacket && format_->framesPerPacket)) return;
-        const int64_t count = int64_t(be64(b.data()));
-        size_t pos = 24;
-        sizes_.clear();
-        frames_.clear();
-        for (int64_t i = 0; i < count; ++i) {
-            uint64_t size = format_->bytesPerPacket, frames = format_->framesPerPacket;
-            if (!format_->bytesPerPacket && !varint(b, pos, size)) break;
-            if (!format_->framesPerPacket && !varint(b, pos, frames)) break;
-            sizes_.push_back(uint32_t(size));
-            frames_.push_back(uint32_t(frames));
-        }
-    }
-
-    void announce() {
-        Props p;
-        p.format = format_;
-        if (cookie_) p.cookie = cookie_;
-        p.dataOffset = position_;
-        if (chunkSize_ >= 4) p.byteCount = uint64_t(chunkSize_ - 4);
-        if (!format_->isPCM()) {
-            uint32_t largest = format_->bytesPerPacket;
-            for (uint32_t s : sizes_) largest = std::max(largest, s);
-            if (largest) {
-                p.upperBound = largest;
-                p.maxPacket = largest;
-            }
-        } else if (const double bits = format_->sampleRate * format_->bytesPerFrame * 8; bits <= UINT32_MAX) {
-            p.bitRate = uint32_t(bits);
-        }
-        s_.announce(std::move(p));
-    }
-
-    bool emitData(AudioStatus* status) {
-        if (dataLeft_ <= 0) {
-            state_ = State::ChunkHeader;
-            return true;
-        }
-        const size_t available = size_t(std::min<int64_t>(dataLeft_, int64_t(pending_.size())));
-        const AudioStreamDescription& f = *format_;
-        size_t used = 0;
-        descs_.clear();
-        if (f.isPCM()) {
-            used = available / f.bytesPerFrame * f.bytesPerFrame;
-            if (used) s_.deliver(pending_.data(), uint32_t(used), uint32_t(used / f.bytesPerFrame), nullptr);
-        } else {
-            while (used < available) {
-                uint32_t size = f.bytesPerPacket, frames = 0;
-                if (!size) {
-                    if (nextPacket_ >= sizes_.size()) {
-                        // Packets of different sizes need the packet table before the data.
-                        *status = AudioError::UnsupportedDataFormat;
-                        return false;
-                    }
-                    size = sizes_[nextPacket_];
-                    frames = f.framesPerPacket ? 0 : frames_[nextPacket_];
-                }
-                if (!size || available - used < size) break;
-                descs_.push_back({int64_t(used), frames, size});
-                used += size;
-                ++nextPacket_;
-            }
-            if (!descs_.empty()) s_.deliver(pending_.data(), uint32_t(used), uint32_t(descs_.size()), descs_.data());
-        }
-        if (!used) return false;
-        take(used, nullptr);
-        dataLeft_ -= int64_t(used);
-        return true;
-    }
-
-    State state_ = State::FileHeader;
-    std::vector<uint8_t> pending_;
-    int64_t position_ = 0;
-    char chunkType_[4] = {};
-    int64_t chunkSize_ = 0;
-    int64_t skipLeft_ = 0;
-    int64_t dataLeft_ = 0;
-    std::optional<AudioStreamDescription> format_;
-    std::optional<Data> cookie_;
-    std::vector<uint32_t> sizes_, frames_;
-    size_t nextPacket_ = 0;
-    std::vector<AudioStreamPacketDescription> descs_;
 };
 
 // ---- MP3, ADTS, MP4, WAV, AIFF through GStreamer -------------------------------------------------
@@ -503,10 +259,10 @@ bool describeCaps(GstCaps* caps, Kind kind, Props& p) {
     return true;
 }
 
-class GstReader : public AudioFileStreamBackend {
+class GstReader : public media::StreamReader {
 public:
-    GstReader(AudioFileStream::Impl& s, Kind kind)
-        : AudioFileStreamBackend(s),
+    GstReader(media::StreamOutput& s, Kind kind)
+        : media::StreamReader(s),
           kind_(kind),
           scanner_(kind == Kind::WAV),
           holding_(kind == Kind::WAV || kind == Kind::AIFF) {}
@@ -590,7 +346,7 @@ private:
         std::vector<GstBuffer*> out = driver_->takeOutput();
         if (out.empty()) return AudioError::None;
         AudioStatus status = AudioError::None;
-        if (!s_.ready) {
+        if (!s_.announced()) {
             Props p;
             GstCaps* caps = driver_->outputCaps();
             const bool known = describeCaps(caps, kind_, p);
@@ -655,7 +411,7 @@ AudioStatus AudioFileStream::Impl::start(Kind k) {
     kind = k;
     switch (k) {
         case Kind::AMR: backend = std::make_unique<AmrReader>(*this); return AudioError::None;
-        case Kind::CAF: backend = std::make_unique<CafReader>(*this); return AudioError::None;
+        case Kind::CAF: backend = std::make_unique<media::CafReader>(*this); return AudioError::None;
         case Kind::Unknown: return AudioError::UnsupportedFileType;
         default: {
             auto reader = std::make_unique<GstReader>(*this, k);

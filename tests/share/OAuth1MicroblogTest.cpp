@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_Corvane.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_QQ.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_Sina.h"
@@ -20,43 +19,27 @@ using namespace sharetest;
 namespace {
 
 // Every platform of the family under id 3, its hosts on the test server, bound with a token pair.
-class OAuth1Microblogs : public ::testing::Test {
+class OAuth1Microblogs : public PlatformTest<OpenPlatformBase> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    OAuth1Microblogs()
+        : PlatformTest({3, "微博", "ck", "cs", "app://callback", true}, BoundAccount{"AT", "AS", "1001"}) {
+        notifications.reset();
+    }
+    void pointHostsAtServer() override {
         for (const char* name : {"SohuApiBase", "TencentOAuth1ApiBase", "SinaOAuth1ApiBase", "CorvaneApiBase"})
-            hosts_.pointServiceAt(std::string("Share") + name, server.baseUrl());
-        std::vector<agentItemInfo> table(10);
-        table[3] = {3, "微博", "ck", "cs", "app://callback", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        auto a = pf::make<PlatformAccountInfo>();
-        a->accessToken = "AT";
-        a->tokenSecret = "AS";
-        a->uid = "1001";
-        a->nickName = "n";
-        OpenDataManager::instance(std::string("me"))->update(3, a);
+            hosts.pointServiceAt(std::string("Share") + name, server.baseUrl());
     }
     void TearDown() override {
-        OpenDataManager::instance(std::string("me"))->deleteAccount(3);
         OpenPlatformFactory::registerPlatformClass(3, nullptr);
-        OpenPlatformFactory::instance().reset();
-        hosts_.restore();
+        PlatformTest::TearDown();
     }
     template <class P>
     pf::Ref<P> platform() {
         OpenPlatformFactory::registerPlatformClass(3, [] { return pf::make<P>(); });
-        OpenPlatformFactory::instance().reset();
-        auto p = pf::cast<P>(OpenPlatformFactory::instance().getOpenPlatformInstance(3));
-        p->setObserver(observer);
+        auto p = pf::cast<P>(PlatformTest::platform(true));
         events.list.clear();
         return p;
     }
-
-    pftest::TestHttpServer server;
-    pftest::ScopedConfiguration hosts_;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
 };
 
 struct ReplyCase {

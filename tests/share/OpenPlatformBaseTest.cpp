@@ -2,7 +2,6 @@
 
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "support/share/PlatformTest.h"
@@ -14,18 +13,17 @@ using namespace sharetest;
 
 namespace {
 
-class PlatformBase : public ::testing::Test {
+// Every platform id makes the test platform; id 2 is configured, and bound by platform().
+class PlatformBase : public PlatformTest<OpenPlatformBase> {
 protected:
+    PlatformBase()
+        : PlatformTest({2, "腾讯微博", "ck2", "cs2", "https://cb.example/two", true},
+                       BoundAccount{"tok", "sec", "", "nick"}) {}
+    void pointHostsAtServer() override { TestPlatform::baseUrl = server.baseUrl(); }
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        TestPlatform::baseUrl = server.baseUrl();
         for (int id = 0; id < 10; ++id)
             OpenPlatformFactory::registerPlatformClass(id, [] { return pf::make<TestPlatform>(); });
-        std::vector<agentItemInfo> table(10);
-        table[2] = {2, "腾讯微博", "ck2", "cs2", "https://cb.example/two", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
+        PlatformTest::SetUp();
     }
     void TearDown() override {
         // The classes and accounts put in place here go with the test: a later one makes the
@@ -33,29 +31,12 @@ protected:
         // accounts.
         for (int id = 0; id < 10; ++id) OpenPlatformFactory::registerPlatformClass(id, nullptr);
         for (const char* uid : {"me", "someone"}) OpenDataManager::instance(std::string(uid))->clear();
-        OpenPlatformFactory::instance().reset();
+        PlatformTest::TearDown();
     }
-
-    pf::Ref<OpenPlatformBase> boundPlatform() {
-        auto a = pf::make<PlatformAccountInfo>();
-        a->accessToken = "tok";
-        a->tokenSecret = "sec";
-        a->nickName = "nick";
-        OpenDataManager::instance(std::string("me"))->update(2, a);
-        OpenPlatformFactory::instance().reset();
-        auto p = OpenPlatformFactory::instance().getOpenPlatformInstance(2);
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
 };
 
 TEST_F(PlatformBase, SetUpReadsTheStoredAccountWithTheTablesKeys) {
-    auto p = boundPlatform();
+    auto p = platform();
     EXPECT_TRUE(p->authorized());
     EXPECT_EQ(p->authStatus(), 3);
     EXPECT_EQ(p->accountInfo()->consumerKey, "ck2");
@@ -97,7 +78,7 @@ TEST_F(PlatformBase, StatusesOfAPostReply) {
     for (const auto& c : cases) {
         events.list.clear();
         server.respond("/post", {.status = c.status, .body = c.status == 304 ? "" : "{}"});  // a 304 has no body
-        auto p = boundPlatform();
+        auto p = platform();
         p->PostContent(std::optional<std::string>("hello"));
         ASSERT_TRUE(events.waitFor(c.events.size())) << c.status;
         EXPECT_EQ(events.list, c.events) << c.status;
@@ -110,7 +91,7 @@ TEST_F(PlatformBase, StatusesOfAPostReply) {
 
 TEST_F(PlatformBase, PicturePostWithoutItsOwnHookReportsAsTextPost) {
     server.respond("/pic", {.body = "ok"});
-    auto p = boundPlatform();
+    auto p = platform();
     p->PostContent(std::optional<std::string>("x"), std::optional<pf::Data>(pf::Data::fromString("JPEG")));
     ASSERT_TRUE(events.waitFor(1));
     EXPECT_EQ(events.list, std::vector<std::string>{"success:2:13"});
@@ -149,7 +130,7 @@ TEST_F(PlatformBase, UserInfoStoresTheAccountOrDropsItSilently) {
 TEST_F(PlatformBase, ErrorsOnlyObserverHearsNothingOnSuccess) {
     server.respond("/post", {.body = "ok"});
     server.respond("/user", {.status = 500});
-    auto p = boundPlatform();
+    auto p = platform();
     auto quiet = std::make_shared<ErrorsOnlyObserver>(events);
     p->setObserver(quiet);
     p->PostContent(std::optional<std::string>("a"));
@@ -162,7 +143,7 @@ TEST_F(PlatformBase, ErrorsOnlyObserverHearsNothingOnSuccess) {
 
 TEST_F(PlatformBase, CancelledPostReachesNobody) {
     server.respond("/post", {.body = "ok", .delay = 0.2});
-    auto p = boundPlatform();
+    auto p = platform();
     p->PostContent(std::optional<std::string>("a"));
     p->cancelPost();
     pftest::runUntilIdle();
@@ -176,7 +157,7 @@ TEST_F(PlatformBase, ANewRequestCancelsTheOneItReplaces) {
         return pftest::ScriptedResponse{.body = "ok", .delay = replies++ == 0 ? 0.3 : 0.0};
     });
     server.respond("/user", {.body = "nick=late"});
-    auto p = boundPlatform();
+    auto p = platform();
     p->PostContent(std::optional<std::string>("first"));
     p->PostContent(std::optional<std::string>("second"));
     ASSERT_TRUE(events.waitFor(1));
@@ -186,7 +167,7 @@ TEST_F(PlatformBase, ANewRequestCancelsTheOneItReplaces) {
 }
 
 TEST_F(PlatformBase, NetworkFailureKeepsTheAccount) {
-    auto p = boundPlatform();
+    auto p = platform();
     p->platformURLDict().set("postContentUrl", "https://127.0.0.1:1/post");
     p->PostContent(std::optional<std::string>("a"));
     ASSERT_TRUE(events.waitFor(1));
@@ -195,7 +176,7 @@ TEST_F(PlatformBase, NetworkFailureKeepsTheAccount) {
 }
 
 TEST_F(PlatformBase, ObserverIsHeldWeakly) {
-    auto p = boundPlatform();
+    auto p = platform();
     server.respond("/post", {.body = "ok"});
     p->PostContent(std::optional<std::string>("a"));
     observer.reset();
@@ -213,7 +194,7 @@ TEST_F(PlatformBase, FactoryMakesOneObjectPerKnownId) {
     EXPECT_FALSE(f.getOpenPlatforms(5).has_value());
     EXPECT_EQ(f.getOpenPlatforms(0)->size(), 10u);
     EXPECT_TRUE(f.getOpenPlatforms(1)->empty());
-    boundPlatform();
+    platform();
     ASSERT_EQ(f.getAuthorizedPlatform().size(), 1u);
     EXPECT_EQ(f.getAuthorizedPlatform()[0]->platform(), 2);
     EXPECT_EQ(f.getOpenPlatforms(2)->size(), 9u);
@@ -228,7 +209,7 @@ TEST_F(PlatformBase, FactoryFollowsTheUidAndReloadedEntries) {
     EXPECT_EQ(f.getUserAcountInfo(std::string("someone"), 3)->accessToken, "other-token");
     EXPECT_EQ(f.getOAuthVersionOfPlatform(3, std::string("someone")), 1);
 
-    boundPlatform();
+    platform();
     std::weak_ptr<OpenPlatformBase> old = f.getOpenPlatformInstance(2);
     OpenPlatformFactory::setUid(std::string("someone"));
     f.reset();
@@ -273,7 +254,7 @@ TEST_F(PlatformBase, FactoryRoutesOnlyCallbackNavigations) {
 
 TEST_F(PlatformBase, FactoryDeletesAnotherUsersAccountWithoutTouchingTheCurrentOne) {
     auto& f = OpenPlatformFactory::instance();
-    auto p = boundPlatform();
+    auto p = platform();
     auto a = pf::make<PlatformAccountInfo>();
     a->accessToken = "t";
     f.setUserAcountInfo(a, 2, std::string("other"), 2);

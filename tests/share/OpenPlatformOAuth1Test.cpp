@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "pf/foundation/Text.h"
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth1/OpenPlatform_OAuth1.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
@@ -32,17 +31,14 @@ public:
     }
 };
 
-class OAuth1Platform : public ::testing::Test {
+// The test platform under id 3, not bound: each test binds it through the pages.
+class OAuth1Platform : public PlatformTest<TestOAuth1Platform> {
 protected:
+    OAuth1Platform() : PlatformTest({3, "搜狐微博", "ck", "cs", "app://sohu-callback", true}, BoundAccount{}) {}
+    void pointHostsAtServer() override { TestOAuth1Platform::baseUrl = server.baseUrl(); }
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        TestOAuth1Platform::baseUrl = server.baseUrl();
         OpenPlatformFactory::registerPlatformClass(3, [] { return pf::make<TestOAuth1Platform>(); });
-        std::vector<agentItemInfo> table(10);
-        table[3] = {3, "搜狐微博", "ck", "cs", "app://sohu-callback", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
+        PlatformTest::SetUp();
         server.respond("/oauth/request_token",
                        {.body = "oauth_token=RT&oauth_token_secret=RS&oauth_callback_confirmed=true"});
         server.respond("/oauth/access_token", {.body = "oauth_token=AT&oauth_token_secret=AS&user_id=9"});
@@ -52,18 +48,9 @@ protected:
         // The class and the account put in place here go with the test.
         OpenPlatformFactory::registerPlatformClass(3, nullptr);
         OpenDataManager::instance(std::string("me"))->clear();
-        OpenPlatformFactory::instance().reset();
+        PlatformTest::TearDown();
     }
-    pf::Ref<TestOAuth1Platform> platform() {
-        auto p = pf::cast<TestOAuth1Platform>(OpenPlatformFactory::instance().getOpenPlatformInstance(3));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
+    pf::Ref<TestOAuth1Platform> platform() { return PlatformTest::platform(false); }
 };
 
 TEST_F(OAuth1Platform, ThreeLeggedBindingStoresTheAccount) {

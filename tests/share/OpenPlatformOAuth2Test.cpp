@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
@@ -26,35 +25,23 @@ public:
     }
 };
 
-class OAuth2Platform : public ::testing::Test {
+// The test platform under id 6, not bound: each test binds it through the pages.
+class OAuth2Platform : public PlatformTest<TestOAuth2Platform> {
 protected:
+    OAuth2Platform() : PlatformTest({6, "开心网", "ck", "cs", "https://cb.example/six", true}, BoundAccount{}) {}
+    void pointHostsAtServer() override { TestOAuth2Platform::baseUrl = server.baseUrl(); }
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        TestOAuth2Platform::baseUrl = server.baseUrl();
         OpenPlatformFactory::registerPlatformClass(6, [] { return pf::make<TestOAuth2Platform>(); });
-        std::vector<agentItemInfo> table(10);
-        table[6] = {6, "开心网", "ck", "cs", "https://cb.example/six", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
+        PlatformTest::SetUp();
         server.respond("/me", {.body = "nick=Cy"});
     }
     void TearDown() override {
         // The class and the account put in place here go with the test.
         OpenPlatformFactory::registerPlatformClass(6, nullptr);
         OpenDataManager::instance(std::string("me"))->clear();
-        OpenPlatformFactory::instance().reset();
+        PlatformTest::TearDown();
     }
-    pf::Ref<TestOAuth2Platform> platform() {
-        auto p = pf::cast<TestOAuth2Platform>(OpenPlatformFactory::instance().getOpenPlatformInstance(6));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
+    pf::Ref<TestOAuth2Platform> platform() { return PlatformTest::platform(false); }
 };
 
 TEST_F(OAuth2Platform, ImplicitGrantFromFragmentOrQuery) {

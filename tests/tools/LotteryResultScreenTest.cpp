@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "LotteryTestSupport.h"
 #include "pf/foundation/Json.h"
@@ -31,6 +32,9 @@ const char* kPostedPrize = R"({"hit": true, "index": 2, "remainCount": 1, "count
     "addressList": [{"type": 0, "addressName": "收件人", "minLength": 1, "maxLength": 8},
                     {"type": 1, "addressName": "手机号码"},
                     {"type": 3, "addressName": "收件地址"}]})";
+
+// A delivery address written out whole: three lines in its field.
+const std::string kFullAddress = "广东省深圳市南山区粤海街道科技园南区高新南七道18号创维大厦A座1203室";
 
 using pftest::hudText;
 
@@ -69,6 +73,14 @@ protected:
             ASSERT_TRUE(ui().tap(form->entries()[i]));
             ASSERT_TRUE(ui().typeText(texts[i]));
         }
+    }
+
+    // The entries of the one submission the portal received; none (and a failure) unless one came.
+    std::optional<pf::Value> sentEntries() {
+        auto sent = requestsTo(portal(), "/guessing/inputInfo.json");
+        EXPECT_EQ(sent.size(), 1u);
+        if (sent.size() != 1) return std::nullopt;
+        return pf::Json::parse(pf::Value(sent[0].params)["addresses"].stringValue());
     }
 
     std::shared_ptr<CountsTaken> delegate_ = std::make_shared<CountsTaken>();
@@ -242,7 +254,7 @@ TEST_F(LotteryResultScreenTest, TheDetailsReachThePortalAsTheirOwnList) {
 // (longer ones follow the caret), with the button moved down and still above the keyboard; the
 // field takes no more than the longest address, and the portal receives what was typed, whole.
 TEST_F(LotteryResultScreenTest, AFullAddressWrapsInItsGrowingField) {
-    const std::string full = "广东省深圳市南山区粤海街道科技园南区高新南七道18号创维大厦A座1203室";
+    const std::string& full = kFullAddress;
     const std::string noted = full +
                               "（工作日白天送达，到楼下请先打电话，联系不上请放一楼前台代收，周末家中无人请勿派送，"
                               "快递柜也可以，非常感谢各位快递师傅辛苦了）";
@@ -283,15 +295,54 @@ TEST_F(LotteryResultScreenTest, AFullAddressWrapsInItsGrowingField) {
 
         ASSERT_TRUE(ui().tap(button));
         runUntilIdle();
-        auto sent = requestsTo(portal(), "/guessing/inputInfo.json");
-        ASSERT_EQ(sent.size(), 1u);
-        auto entries = pf::Json::parse(pf::Value(sent[0].params)["addresses"].stringValue());
+        auto entries = sentEntries();
         ASSERT_TRUE(entries);
         EXPECT_EQ((*entries)[2]["content"].stringValue(), c.kept);
         fastForwardBy(2);
         portal()->clearRequestLog();
         leaveScreens();
     }
+}
+
+// A name that wraps and a full address take the button under the keyboard. A tap on another
+// entry keeps the keyboard for typing on; a tap beside the entries puts it away, and the button
+// is in reach again.
+TEST_F(LotteryResultScreenTest, ATapBesideTheEntriesBringsTheButtonOutFromUnderTheKeyboard) {
+    auto screen = open(R"({"hit": true, "remainCount": 1, "count": 2,
+        "meed": {"lotteryId": "r2", "lotteryName": "星港抱枕", "description": "官方周边，包邮到家"},
+        "addressList": [{"type": 0, "addressName": "收件人", "minLength": 1, "maxLength": 30},
+                        {"type": 1, "addressName": "手机号码"},
+                        {"type": 3, "addressName": "收件地址"}]})");
+    auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
+    ASSERT_TRUE(form);
+    const std::string name = "阿卜杜热合曼·买买提艾力·库尔班江·吐尔逊";
+    fill(screen, {name, "13800138000", kFullAddress});
+    const auto& keyboard = ui().window().keyboard();
+    const auto& button = form->submitButton();
+    auto inReach = [&] {
+        auto hit = ui().window().hitTest(pftest::UiDriver::centerOf(*button), nullptr);
+        return hit && (hit == button || hit->isDescendantOf(button.get()));
+    };
+    ASSERT_TRUE(keyboard.isVisible());
+    ASSERT_FALSE(inReach());  // the case this test is about
+    writeScreenshot("K6ToolLotteryResultViewController-formUnderKeyboard");
+
+    ASSERT_TRUE(ui().tap(form->entries()[0]));
+    EXPECT_TRUE(keyboard.isVisible());
+    EXPECT_TRUE(form->entries()[0]->isFirstResponder());
+
+    ui().tapAt(form->convertPoint({60, 150}, nullptr));  // under the face, left of the names
+    fastForwardBy(1);
+    EXPECT_FALSE(keyboard.isVisible());
+    EXPECT_TRUE(inReach());
+    writeScreenshot("K6ToolLotteryResultViewController-formLong");
+    ASSERT_TRUE(ui().tap(button));
+    runUntilIdle();
+    auto entries = sentEntries();
+    ASSERT_TRUE(entries);
+    EXPECT_EQ((*entries)[0]["content"].stringValue(), name);
+    EXPECT_EQ((*entries)[2]["content"].stringValue(), kFullAddress);
+    fastForwardBy(2);
 }
 
 TEST_F(LotteryResultScreenTest, ARefusedSubmissionKeepsTheFormForAnotherTry) {

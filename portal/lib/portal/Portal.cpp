@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <thread>
 
 #include <httplib.h>
@@ -18,9 +17,9 @@
 #include "portal/ByteRanges.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/ContentService.h"
+#include "portal/CoreRoutes.h"
 #include "portal/Endpoints.h"
 #include "portal/FaultReplies.h"
-#include "portal/FormString.h"
 #include "portal/ImageService.h"
 #include "portal/MediaFiles.h"
 #include "portal/OAuthPeers.h"
@@ -34,26 +33,16 @@
 #include "portal/ShareService.h"
 #include "portal/SnsPeers.h"
 #include "portal/StatisticsReceiver.h"
-#include "portal/ToolCatalog.h"
 
 namespace portal {
 
 namespace {
 
-constexpr const char* kSessionCookie = "K5SESSION";
-constexpr const char* kAntiCsrfCookie = "X-AntiCsrf";
-constexpr int kGuestLogin = ApiExchange::kGuestLoginType;
 constexpr const char* kReceiverPath = "/receiver";
 
 }  // namespace
 
 struct Portal::Impl {
-    using Handler = void (Impl::*)(Exchange&);
-    struct Route {
-        Handler handler;
-        bool needsSession;
-    };
-
     Options options;
     CertificateAuthority::Paths certificates;
     PortalStore store;
@@ -65,7 +54,7 @@ struct Portal::Impl {
     FaultPlan faults;
     RequestLog log;
     std::shared_ptr<ImageService> images;
-    std::map<std::string, Route> routes;
+    CoreRoutes core{store, accounts, shares, options, [this] { return origin(); }};
     std::unique_ptr<PortalServer> server;
     std::thread thread;
     int port = 0;
@@ -76,25 +65,7 @@ struct Portal::Impl {
     std::condition_variable stopping;  // cuts injected delays short when the portal stops
     bool stopRequested = false;
 
-    explicit Impl(Options o) : options(std::move(o)) {
-        routes = {
-            {"/login/id_key_get.json", {&Impl::deviceKey, false}},
-            {"/login/login.json", {&Impl::login, false}},
-            {"/login/pgv_register.json", {&Impl::registerPassport, false}},
-            {"/login/mobile_register.json", {&Impl::registerPhone, false}},
-            {"/login/third_register.json", {&Impl::registerSns, false}},
-            {"/login/getMobileCode.json", {&Impl::verifyCode, false}},
-            {"/login/getMobilePasswordCode.json", {&Impl::verifyCode, false}},
-            {"/login/switch_logout.json", {&Impl::logout, false}},
-            {"/login/validateCode.json", {&Impl::validateCode, false}},
-            {"/login/updateMobilePassword.json", {&Impl::updateMobilePassword, false}},
-            {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
-            {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
-            {"/guessing/givePoints.json", {&Impl::givePoints, true}},
-            {"/info/getInfoDetailShortUrl.json", {&Impl::infoShortUrl, false}},
-            {"/tool/detail.json", {&Impl::toolDetail, true}},
-        };
-    }
+    explicit Impl(Options o) : options(std::move(o)) {}
 
     // The address clients use: a wildcard listen address is reached through loopback.
     bool isApiPath(const std::string& path) const {
@@ -108,168 +79,6 @@ struct Portal::Impl {
         else if (host == "::") host = "[::1]";
         else if (host.find(':') != std::string::npos) host = "[" + host + "]";
         return "https://" + host + ":" + std::to_string(port);
-    }
-
-    // ---- replies ----
-
-    void reply(Exchange& ex, int code, pf::Value data = {}) {
-        pf::Value envelope;
-        envelope.set("resCode", code);
-        envelope.set("resReason", ResultCode::reason(code));
-        envelope.set("data", std::move(data));
-        ex.resCode = code;
-        ex.res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
-    }
-
-    void startSession(Exchange& ex, const AccountService::Outcome& who) {
-        auto s = store.createSession(who.userId, who.loginType, who.foreignNickname, options.sessionLifetime);
-        ex.res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + s.sessionId + "; Path=/; Secure; HttpOnly");
-        ex.res.set_header("Set-Cookie", std::string(kAntiCsrfCookie) + "=" + s.antiCsrf + "; Path=/; Secure");
-        ex.session = s;
-    }
-
-    void replyUser(Exchange& ex, const AccountService::Outcome& who) {
-        if (who.code != ResultCode::Success) return reply(ex, who.code);
-        startSession(ex, who);
-        reply(ex, ResultCode::Success, store.userJson(who.userId, who.loginType, who.foreignNickname, origin()));
-    }
-
-    // A session from the "K5-Authorization" re-login header, or from the session cookie with its
-    // anti-CSRF header; otherwise the exchange is answered with the failure and false returned.
-    bool authenticate(Exchange& ex) {
-        std::string authorization = ex.req.get_header_value("K5-Authorization");
-        if (!authorization.empty()) {
-            FormString form = FormString::parse(authorization);
-            auto opened = accounts.open(form.value("initId"), form.value("encrypt"));
-            if (opened.code) return reply(ex, opened.code), false;
-            auto who = accounts.login(opened.form, opened.deviceId);
-            if (who.code) return reply(ex, who.code), false;
-            startSession(ex, who);
-            return true;
-        }
-        auto s = store.session(cookieValue(ex.req, kSessionCookie));
-        if (!s || s->expired) return reply(ex, ResultCode::LoginExpired), false;
-        if (options.checkAntiCsrf && ex.req.get_header_value("X-AntiCsrf") != s->antiCsrf)
-            return reply(ex, ResultCode::LoginExpired), false;
-        ex.session = s;
-        return true;
-    }
-
-    // ---- API calls ----
-
-    void deviceKey(Exchange& ex) {
-        auto key = store.issueDeviceKey(ex.param("deviceId"));
-        pf::Value data;
-        data.set("initId", key.initId);
-        data.set("encryptedKey", key.keyHex);
-        reply(ex, ResultCode::Success, data);
-    }
-
-    bool openBody(Exchange& ex, AccountService::Opened& opened) {
-        opened = accounts.open(ex.param("initId"), ex.param("encrypt"));
-        if (opened.code) reply(ex, opened.code);
-        return opened.code == 0;
-    }
-
-    void login(Exchange& ex) {
-        AccountService::Opened opened;
-        if (openBody(ex, opened)) replyUser(ex, accounts.login(opened.form, opened.deviceId));
-    }
-    void registerPassport(Exchange& ex) {
-        AccountService::Opened opened;
-        if (openBody(ex, opened)) replyUser(ex, accounts.registerPassport(opened.form));
-    }
-    void registerPhone(Exchange& ex) {
-        AccountService::Opened opened;
-        if (openBody(ex, opened)) replyUser(ex, accounts.registerPhone(opened.form));
-    }
-    void registerSns(Exchange& ex) {
-        AccountService::Opened opened;
-        if (openBody(ex, opened)) replyUser(ex, accounts.registerSns(opened.form));
-    }
-
-    void verifyCode(Exchange& ex) {
-        AccountService::Opened opened;
-        if (!openBody(ex, opened)) return;
-        std::string phone = opened.form.value("phoneNumber");
-        if (phone.empty()) return reply(ex, ResultCode::BadRequest);
-        bool fetchingPassword = ex.apiPath == "/login/getMobilePasswordCode.json";
-        if (int code = accounts.verifyCodeRefusal(phone, fetchingPassword)) return reply(ex, code);
-        // The code reaches only the phone (here its stand-in): whoever could read it in the reply
-        // could register the number or reset its password.
-        const std::string text = "text message to " + phone + ": 验证码 " + accounts.issueVerifyCode(phone);
-        if (const auto& phoneStandIn = options.textMessages ? options.textMessages : options.console)
-            phoneStandIn(text);
-        reply(ex, ResultCode::Success, pf::Value(pf::Dictionary{}));
-    }
-
-    // "type" 1 checks a registration's code, 2 a recovery's.
-    void validateCode(Exchange& ex) {
-        std::string type = ex.param("type");
-        if (type != "1" && type != "2") return reply(ex, ResultCode::BadRequest);
-        reply(ex, accounts.checkVerifyCode(ex.param("phoneNumber"), ex.param("verifyCode")));
-    }
-
-    void updateMobilePassword(Exchange& ex) {
-        AccountService::Opened opened;
-        if (openBody(ex, opened)) reply(ex, accounts.updatePhonePassword(opened.form));
-    }
-
-    void logout(Exchange& ex) {
-        // The request log names the account whose session the logout carried.
-        if (auto s = store.session(cookieValue(ex.req, kSessionCookie))) ex.session = s;
-        store.endSession(cookieValue(ex.req, kSessionCookie));
-        ex.res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; Secure; HttpOnly; Max-Age=0");
-        ex.res.set_header("Set-Cookie", std::string(kAntiCsrfCookie) + "=; Path=/; Secure; Max-Age=0");
-        reply(ex, ResultCode::Success);
-    }
-
-    // The short link of an info, under the key of the platform asked for ("1").
-    void infoShortUrl(Exchange& ex) {
-        const std::string id = ex.param("id");
-        const std::string platform = ex.param("platform");
-        if (id.empty() || platform != "1" || ex.param("productId").empty()) return reply(ex, ResultCode::BadRequest);
-        auto answer = shares.shortUrl(id);
-        if (answer.code) return reply(ex, answer.code);
-        pf::Value data;
-        data.set(platform, answer.shortUrl);
-        reply(ex, ResultCode::Success, data);
-    }
-
-    void unreadInfoCount(Exchange& ex) {
-        pf::Value data;
-        data.set("count", store.unreadCounts(ex.session->userId)["count"]);
-        reply(ex, ResultCode::Success, data);
-    }
-
-    void unreadMessageCount(Exchange& ex) {
-        static const char* const kNames[] = {"adviceCount",      "dynamicCount",     "commentCount", "praiseCount",
-                                             "atmeCommentCount", "atmeDiscussCount", "letterCount",  "newFansCount",
-                                             "newInviteCount",   "totalFans",        "followeeCount"};
-        auto counts = store.unreadCounts(ex.session->userId);
-        pf::Value data;
-        for (const char* name : kNames) data.set(name, counts[name]);
-        reply(ex, ResultCode::Success, data);
-    }
-
-    void toolDetail(Exchange& ex) {
-        pf::Value tool = ToolCatalog::detail(store.db(), ex.param("toolId"), origin());
-        if (tool.isNull()) return reply(ex, ResultCode::NotFound);
-        pf::Value data;
-        data.set("tooldetail", std::move(tool));
-        reply(ex, ResultCode::Success, data);
-    }
-
-    // Guests have no betting account.
-    void givePoints(Exchange& ex) {
-        if (ex.session->loginType == kGuestLogin) return reply(ex, ResultCode::BettingNotActivated);
-        const int kind = ex.req.has_param("type") ? pf::stringIntValue(ex.param("type")) : 0;
-        const PointGrant g = PointGrants::grant(store.db(), ex.session->userId, kind);
-        pf::Value data;
-        data.set("points", g.points);
-        data.set("givePoints", g.given);
-        data.set("type", g.type);
-        reply(ex, ResultCode::Success, data);
     }
 
     void setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {
@@ -304,7 +113,7 @@ struct Portal::Impl {
             res.status = fault->httpStatus ? fault->httpStatus : 200;
             res.set_content(R"({"resCode":0,"resReason":"","data":{"count":)", "application/json; charset=utf-8");
         } else if (fault && fault->resCode) {
-            reply(ex, *fault->resCode, fault->data);
+            ex.reply(*fault->resCode, fault->data);
             if (!fault->resReason.empty()) {
                 pf::Value envelope = pf::Json::parse(res.body).value_or(pf::Value());
                 envelope.set("resReason", fault->resReason);
@@ -344,7 +153,7 @@ struct Portal::Impl {
         bool hasParam(const std::string& name) const override { return ex.req.has_param(name.c_str()); }
         std::string userId() const override { return ex.session ? ex.session->userId : std::string(); }
         int loginType() const override { return ex.session ? ex.session->loginType : -1; }
-        void reply(int resCode, pf::Value data) override { impl.reply(ex, resCode, std::move(data)); }
+        void reply(int resCode, pf::Value data) override { ex.reply(resCode, std::move(data)); }
         std::string origin() const override { return impl.origin(); }
         Database& db() override { return impl.store.db(); }
     };
@@ -469,20 +278,16 @@ struct Portal::Impl {
         if (!minimum.empty() && !version.empty() && compareVersions(version, minimum) < 0) {
             pf::Value data;
             data.set("updateUrl", updateUrl);
-            return reply(ex, ResultCode::ForcedUpdate, data);
+            return ex.reply(ResultCode::ForcedUpdate, data);
         }
-        auto route = routes.find(ex.apiPath);
-        if (route == routes.end()) {
-            if (const auto* endpoint = Endpoints::api(ex.apiPath)) {
-                if (endpoint->needsSession && !authenticate(ex)) return;
-                Call call(*this, ex);
-                return endpoint->handler(call);
-            }
-            ex.res.status = 404;
-            return reply(ex, ResultCode::NotFound);
+        if (core.serve(ex)) return;
+        if (const auto* endpoint = Endpoints::api(ex.apiPath)) {
+            if (endpoint->needsSession && !core.authenticate(ex)) return;
+            Call call(*this, ex);
+            return endpoint->handler(call);
         }
-        if (route->second.needsSession && !authenticate(ex)) return;
-        (this->*route->second.handler)(ex);
+        ex.res.status = 404;
+        ex.reply(ResultCode::NotFound);
     }
 
     void addControlRoutes() {

@@ -6,7 +6,19 @@
 #include <ctime>
 #include <string_view>
 
+#include "pf/foundation/Json.h"
+#include "portal/ResultCode.h"
+
 namespace portal {
+
+void Exchange::reply(int code, pf::Value data) {
+    pf::Value envelope;
+    envelope.set("resCode", code);
+    envelope.set("resReason", ResultCode::reason(code));
+    envelope.set("data", std::move(data));
+    resCode = code;
+    res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
+}
 
 std::string rawQueryValue(const std::string& target, const std::string& name) {
     size_t query = target.find('?');

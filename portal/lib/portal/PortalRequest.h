@@ -1,12 +1,14 @@
 // What the portal reads from a request beyond its parameters: one API exchange on its way
-// through the portal, its cookies, the client's version, a query value exactly as sent, which
-// headers carry credentials or are the server's own, and whether the peer is this machine.
+// through the portal (and its answer in the envelope), its cookies, the client's version, a query value exactly as
+// sent, which headers carry credentials or are the server's own, and whether the peer is this machine.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include <httplib.h>
+
+#include "pf/foundation/Value.h"
 
 #include "portal/PortalStore.h"
 
@@ -25,6 +27,8 @@ struct Exchange {
         if (req.has_param(name) || !req.has_file(name)) return req.get_param_value(name);
         return req.get_file_value(name).content;
     }
+    // Answers in the envelope {"resCode", "resReason", "data"}.
+    void reply(int code, pf::Value data = {});
 };
 
 // A query parameter percent-decoded from the target as sent. The server's own parameter parsing

@@ -21,9 +21,8 @@ public:
     // any real one while keeping a pasted page out of the prize's record.
     static constexpr int64_t kShortestAddress = 10;
     static constexpr int64_t kLongestAddress = 100;
-    // An entry grows to three lines at most: with a three-row form that keeps the submit button
-    // above the keyboard, which nothing on the result screen hides. A longer text follows the
-    // caret while it is typed.
+    // An entry grows to three lines at most, so a three-row form still ends on the screen. A
+    // longer text follows the caret while it is typed.
     static constexpr int kMostEntryLines = 3;
 
     static pf::Ref<K6AddressPrizeView> viewWithPrize(const pf::Ref<K6LotteryResult>& result);

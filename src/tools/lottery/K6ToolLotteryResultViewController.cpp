@@ -12,6 +12,7 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
+#include "tools/lottery/K6AddressPrizeView.h"
 #include "tools/lottery/K6PrizeViewFactory.h"
 #include "tools/lottery/K6TextPrizeView.h"
 #include "tools/lottery/LotteryShareBoard.h"
@@ -63,7 +64,9 @@ void K6ToolLotteryResultViewController::loadLotteryResultView() {
     // While the prize is being received the placeholder covers all of it, buttons included.
     if (loadingView_ && loadingView_->superview()) view()->bringSubviewToFront(loadingView_);
     const auto& meed = lotteryResult_->meed();
-    if (meed && !meed->contentTitle().empty() && !meed->content().empty() && !tabGestureRecognizer_) {
+    const bool copyLines = meed && !meed->contentTitle().empty() && !meed->content().empty();
+    const bool form = std::dynamic_pointer_cast<K6AddressPrizeView>(prizeView_) != nullptr;
+    if ((copyLines || form) && !tabGestureRecognizer_) {
         tabGestureRecognizer_ = pf::make<pf::TapGestureRecognizer>(pf::Action(
             self<K6ToolLotteryResultViewController>(), &K6ToolLotteryResultViewController::tapPressGestureRecognized));
         tabGestureRecognizer_->setCancelsTouchesInView(false);
@@ -303,4 +306,12 @@ void K6ToolLotteryResultViewController::turnBottomButtonIntoAgain() {
 
 void K6ToolLotteryResultViewController::tapPressGestureRecognized() {
     if (auto text = std::dynamic_pointer_cast<K6TextPrizeView>(prizeView_)) text->clearCopyLabelMark();
+    // Long entries take the form's button under the keyboard, and an entry's return key breaks
+    // its line: a tap beside the entries is the way to put the keyboard away.
+    if (auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(prizeView_)) {
+        const pf::Point at = tabGestureRecognizer_->locationInView(view().get());
+        for (const auto& entry : form->entries())
+            if (entry->pointInside(entry->convertPointFrom(at, view().get()), nullptr)) return;
+        hidesKeyboard();
+    }
 }

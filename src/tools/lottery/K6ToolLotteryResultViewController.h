@@ -65,6 +65,8 @@ public:
     void addSubmitSuccessView();
     void hudWasCanceled(const pf::Value& context) override;
     void shareFinishWithIsSuccess(bool success, int32_t platformType) override;
+    // A tap on the screen clears the copy labels' highlight; beside the details form's entries it
+    // puts the keyboard away.
     void tapPressGestureRecognized();
 
     const pf::Ref<K6BasePrizeView>& prizeView() const { return prizeView_; }

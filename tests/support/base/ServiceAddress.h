@@ -4,8 +4,7 @@
 // and when the scope ends it holds what it held before, however the test ended (a failed
 // ASSERT returns early). Any other configuration value a test needs (the allowed game schemes,
 // the log level) is set the same way. Tests set configuration values only through this; the
-// layer check refuses pf::Configuration::setOverride and removeAllOverrides in tests/ outside
-// tests/support/.
+// layer check refuses pf::Configuration::setOverride in tests/ outside tests/support/.
 //
 //   const auto api = pftest::pointServiceAt("APIBaseURL", server.baseUrl());     // in a test
 //
