@@ -374,8 +374,8 @@ void AppDelegate::accountDidInvalid(const pf::Ref<pf::Notification>&) {
         pf::Ref<pf::ViewController> top = rootNavigationController_;
         while (auto presented = top->presentedViewController()) top = presented;
         JVRouter::shared()->openScreen("JVLoginViewController",
-                                       pf::Dictionary{{"toFirstPageWhenLogined", true}, {"forceLogin", true}},
-                                       top, JVRouter::Presentation::Modal);
+                                       pf::Dictionary{{"toFirstPageWhenLogined", true}, {"forceLogin", true}}, top,
+                                       JVRouter::Presentation::Modal);
     }
     if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
         cache->reload();
