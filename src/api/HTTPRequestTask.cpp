@@ -170,7 +170,10 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
 
     pf::Ref<ZVTaskResult> result = parser->parseData(data);
     parser.reset();
-    int64_t code = (result && result->error()) ? result->error()->code() : 0;
+    // A success its parser finds no result in (no "data", or "data" of another shape) is a
+    // malformed reply: every observer then takes its failure path instead of reading nothing.
+    if (!result) result = ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse());
+    int64_t code = result->error() ? result->error()->code() : 0;
 
     if (code == 15) {
         auto me = self<HTTPRequestTask>();

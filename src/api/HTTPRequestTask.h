@@ -1,7 +1,8 @@
 // Runs one request of the server's JSON API on the task engine: adds the client headers
 // ("X-User-Agent", "X-AntiCsrf" from the cookie of that name), starts the connection, parses
 // the reply on the task's work queue with the parser named by responseParserName, and deals
-// with the server's special codes before the result reaches the observer:
+// with the server's special codes before the result reaches the observer (a reply its parser
+// finds no result in comes as the malformed-reply failure, 999):
 //   11  login expired: one silent re-login ("K5-Authorization") and the same request again;
 //       a second 11, or no way to sign in again, invalidates the account (failure 999)
 //   14  device key invalid: the key is fetched again, then the failure is delivered

@@ -80,8 +80,9 @@ void LoginEngine::requestKey() {
 void LoginEngine::onRequestKeyResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!waitingForKey_) return;  // cancelled while the key was on its way
     waitingForKey_ = false;
-    // A reply that says success but carries no pair gives no result: the attempt ends as a
-    // malformed reply, or the start and the login screen would wait for ever.
+    // A reply that says success but carries no pair comes as the malformed-reply failure (the
+    // request task gives it for no result); nothing at all ends the attempt the same way, or the
+    // start and the login screen would wait for ever.
     if (!result) {
         fail(ErrorUtil::errorWithUnexpectedResponse());
         return;

@@ -110,6 +110,39 @@ TEST_F(RequestTaskTest, UnknownOrMissingParserIsAnsweredWithAFailure) {
     }
 }
 
+// A success reply its parser finds no result in (no "data", or "data" of another shape) reaches
+// the observer as the malformed-reply failure: every observer reads the result it is given.
+TEST_F(RequestTaskTest, ASuccessThatParsesToNothingIsTheMalformedReplyFailure) {
+    const struct {
+        const char* parser;
+        const char* body;
+    } cases[] = {
+        {"KeyResponseParser", R"({"resCode":0})"},
+        {"LoginResponseParser", R"({"resCode":0,"resReason":""})"},
+        {"MentionResponseParser", R"({"resCode":0})"},
+        {"MentionResponseParser", R"({"resCode":0,"data":null})"},
+        {"SearchSAndCResponseParser", R"({"resCode":0})"},
+        {"SubjectsTipResponseParser", R"({"resCode":0})"},
+        {"SubjectsTipResponseParser", R"({"resCode":0,"data":[{"subjectName":"s"}]})"},
+        {"InputTipStringResponseParser", R"({"resCode":0,"data":{}})"},
+        {"InputTipStringResponseParser", R"({"resCode":0,"data":{"list":{"a":"b"}}})"},
+    };
+    int calls = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parser) + " " + c.body);
+        server.respond("/a.json", json(c.body));
+        get("/a.json", c.parser);
+        ASSERT_TRUE(pump([&] { return observer->calls == calls + 1; }));
+        const auto& r = observer->results[size_t(calls++)];
+        if (!r || !r->isFail()) {
+            ADD_FAILURE() << (r ? "a success" : "no result");
+            continue;
+        }
+        EXPECT_EQ(r->error()->domain(), "kJovaResponseErrorDomain");
+        EXPECT_EQ(r->error()->code(), ErrorUtil::kUnexpectedResponseCode);
+    }
+}
+
 TEST_F(RequestTaskTest, TransportFailure) {
     hub->startRequestTaskWithUrl("https://127.0.0.1:1/x.json", DataEngine::GET, {}, 0, "JovaResponseParser",
                                  pf::Action(observer, &Observer::onResult), pf::Value());

@@ -1,9 +1,10 @@
 // The server refuses the signed-in account while the write screen is open (its password was
 // changed elsewhere; the unread poll signs in again silently and is refused), against the
-// in-process portal. The forced login cannot show over the write screen, so the user goes on
-// writing: every autosave, the "保存", the "不保存" and the "发送" after the refusal are still the
-// writer's. The drafts are in the writer's drafts box when the writer signs in again, and the
-// post goes then, as the writer.
+// in-process portal. The delegate here has no home to present the forced login from (in the
+// program it comes over the write screen), so the user goes on writing signed out: every
+// autosave, the "保存", the "不保存" and the "发送" after the refusal are still the writer's. The
+// drafts are in the writer's drafts box when the writer signs in again, and the post goes then,
+// as the writer.
 #include <gtest/gtest.h>
 
 #include <atomic>

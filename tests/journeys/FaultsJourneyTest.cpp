@@ -3,15 +3,20 @@
 // not JSON (the comment tab's failure row, whose retry loads the tab), the portal dropping the
 // connection in the middle of a list's next page (the list keeps its rows; pulling again loads
 // the page), the portal gone while a post is sent (kept as a draft, sent from the drafts box when
-// the portal is back). The application never hangs, keeps what it showed and loses nothing the
-// user wrote.
+// the portal is back); and an account refused while a form is open (the forced login comes over
+// the form, which keeps its text). The application never hangs, keeps what it showed and loses
+// nothing the user wrote.
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
 #include "model/JVUser.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/ui/TextView.h"
 
 TEST(Journey, Faults) {
     journey::Device device("faults");
@@ -114,5 +119,51 @@ TEST(Journey, Faults) {
         j.see("JVMeViewController", {"讨论发布成功"}, [&] { EXPECT_EQ(keptPosts(), 1u); });
         j.tap("草稿");
         j.see("JVMeViewController", {"你没有草稿"});
+    });
+}
+
+// The password is changed elsewhere while the report form is open: its "提交" signs in again with
+// the stored password and is refused. The forced login comes over the form with the reason; once
+// the user signs in with the new password the form is back with what was typed, and it goes.
+TEST(Journey, RefusedUnderAForm) {
+    journey::Device device("refused-under-a-form");
+    device.start([](journey::Journey& j) {
+        constexpr const char* kReason = "上线日期写错了";
+        auto reports = [&] {
+            return j.query("SELECT id FROM info_reports WHERE user_id='10001' AND message=?", {pf::Value(kReason)})
+                .size();
+        };
+        journey::signInFromFirstStart(j);
+        // A player's discussion, found through the search, reported from the detail's "more".
+        journey::openSearch(j);
+        j.tap("用户");
+        j.tap("搜索资讯/人");
+        j.type("小梅");
+        j.pressReturn();
+        j.tap("小梅同学");
+        j.see("JVUserViewController", {"小梅同学"});
+        journey::tapRowItself(j, *journey::rowOfKind(j, 10, "1001"));
+        j.see("JVInfoViewController");
+        journey::tapToolbar(j, "更多");
+        j.tap("举报");
+        j.see("JVInfoReportViewController", {"请选择举报原因"});
+        j.tap("虚假谣言");
+        j.tap(j.find<pf::TextView>());
+        j.type(kReason);
+        j.query("UPDATE passports SET password_md5=? WHERE username='yunzhong'",
+                {pf::Value(pf::Crypto::md5Hex(std::string_view("k5changed9")))});
+        j.portal().expireSessions("10001");
+        j.tap("提交");
+        j.see("JVLoginViewController", {"用户名或密码错误"}, [&] {
+            EXPECT_FALSE(ApiServices::currentRunInfo().user());
+            EXPECT_EQ(reports(), 0u);
+        });
+        j.tap("确定");
+        j.tap("星港通行证登录");
+        j.see("JVPGVLoginViewController");
+        journey::signInWithPassport(j, "yunzhong", "k5changed9");
+        j.see("JVInfoReportViewController", {kReason});
+        j.tap("提交");
+        j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(reports(), 1u); });
     });
 }

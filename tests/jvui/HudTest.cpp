@@ -1,6 +1,7 @@
 // The HUD boxes and the status-bar tip on the headless driver: fixed texts per error, the
-// 1.5 s auto-hide, one overlay reused between a spinner box and a text box, the close button's
-// cancel with its context, the window a box goes to, the box layout, and the tip's fades.
+// 1.5 s auto-hide, the refusal failure's silent hide, one overlay reused between a spinner box
+// and a text box, the close button's cancel with its context, the window a box goes to, the box
+// layout, and the tip's fades.
 #include <gtest/gtest.h>
 
 #include "ScreenDoubles.h"
@@ -51,6 +52,22 @@ TEST(Hud, ErrorTextsAndAutoHide) {
         ui.advance(0.1 + ProgressOverlay::kFadeDuration + 0.01);
         EXPECT_FALSE(ui.findByText(c.texts[0])) << "gone after 1.5 s and the fade";
     }
+}
+
+TEST(Hud, ARefusalOnTheSilentSignInOnlyHidesTheSpinner) {
+    // The request's account was refused when it signed in again (998): the forced login says
+    // why, so the box neither says the caller's failure text nor stays spinning.
+    pftest::UiDriver ui;
+    auto canceler = pf::make<Canceler>();
+    ZVSimpleHUD::showProgressWithMessage("提交中…", pf::Value("req-9"), canceler);
+    ui.advance(ProgressOverlay::kFadeDuration);
+    ASSERT_TRUE(shows(ui, "提交中…"));
+    ZVSimpleHUD::showError(pf::Error("kJovaResponseErrorDomain", 998), "提交失败，请稍后再试");
+    EXPECT_FALSE(shows(ui, "提交失败，请稍后再试"));
+    ui.advance(ProgressOverlay::kFadeDuration + 0.01);
+    EXPECT_FALSE(ui.findByText("提交中…"));
+    EXPECT_FALSE(ui.findByText("提交失败，请稍后再试"));
+    EXPECT_TRUE(canceler->contexts.empty()) << "hiding is no cancel";
 }
 
 TEST(Hud, SpinnerThenTextReusesTheOverlayAndForgetsTheDelegate) {

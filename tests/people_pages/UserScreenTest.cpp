@@ -1,7 +1,8 @@
 // The user home page against the portal: own and another's page (tabs, widths, labels), the
 // follow button's label and its change, a guest's login, a nickname naming a source, an unknown
-// user, a reply holding no user (its class logged), the refetch after 300 s, account changes, the coupled scrolling of
-// header and list, the tabs' lazy loading, paging keys and counters, and the drafts from disk.
+// user, a reply holding no user (its class logged), a nickname's reply holding nothing, the
+// refetch after 300 s, account changes, the coupled scrolling of header and list, the tabs' lazy
+// loading, paging keys and counters, and the drafts from disk.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -187,6 +188,21 @@ TEST_F(UserScreenTest, AReplyHoldingNoUserFailsAndLogsWhatItHeld) {
     screen->dataReturn(ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(pf::make<Subject>()))),
                        pf::Value("reqUserInfo"));
     EXPECT_NE(readLog().find("返回的类 Subject"), std::string::npos) << readLog();
+}
+
+TEST_F(UserScreenTest, ANicknameWhoseReplyHoldsNothingFails) {
+    // An @name tapped in a post opens the page by nickname; the reply says success and carries
+    // no "data". The page shows its failure, as for a malformed reply, and stays usable.
+    portal::Fault empty;
+    empty.path = "/mention/at.json";
+    empty.resCode = 0;
+    portal().get().addFault(empty);
+    auto screen = open({{"nickname", "无此人"}});
+    ASSERT_EQ(requestsTo(portal(), "/mention/at.json").size(), 1u);
+    EXPECT_TRUE(ui().findByText("加载失败"));
+    EXPECT_FALSE(screen->bgTableView());
+    EXPECT_EQ(screen->runningTasks(), 0u);
+    writeScreenshot("JVUserViewController-nothing");
 }
 
 TEST_F(UserScreenTest, ComingBackAfterFiveMinutesFetchesAgain) {

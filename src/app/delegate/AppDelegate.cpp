@@ -368,9 +368,14 @@ void AppDelegate::accountDidInvalid(const pf::Ref<pf::Notification>&) {
     std::optional<std::string> droppedId = JVLoadingViewController::deleteCurrentUser();
     if (rootNavigationController_) {
         rootNavigationController_->popToRootViewControllerAnimated(false);
+        // A screen presented over the home (a form, the write screen) may be open: the login goes
+        // over the topmost one, which keeps what was typed in it; the home alone cannot present
+        // while it presents.
+        pf::Ref<pf::ViewController> top = rootNavigationController_;
+        while (auto presented = top->presentedViewController()) top = presented;
         JVRouter::shared()->openScreen("JVLoginViewController",
-                                       pf::Dictionary{{"toFirstPageWhenLogined", true}, {"forceLogin", true}},
-                                       rootNavigationController_, JVRouter::Presentation::Modal);
+                                       pf::Dictionary{{"toFirstPageWhenLogined", true}, {"forceLogin", true}}, top,
+                                       JVRouter::Presentation::Modal);
     }
     if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
         cache->reload();
