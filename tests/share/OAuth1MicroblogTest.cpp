@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_Corvane.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_QQ.h"
 #include "share/OpenPlatform/OAuth1/OpenMB_Sina.h"
@@ -14,6 +13,7 @@
 #include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 using namespace sharetest;
 
@@ -23,7 +23,6 @@ namespace {
 class OAuth1Microblogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         for (const char* name : {"SohuApiBase", "TencentOAuth1ApiBase", "SinaOAuth1ApiBase", "CorvaneApiBase"})
             hosts_.pointServiceAt(std::string("Share") + name, server.baseUrl());
         std::vector<agentItemInfo> table(10);
@@ -54,6 +53,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pftest::ScopedConfiguration hosts_;
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);

@@ -2,12 +2,12 @@
 
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "support/share/PlatformTest.h"
 #include "support/runtime/Idle.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/Idle.h"
 
 using namespace sharetest;
@@ -17,7 +17,6 @@ namespace {
 class PlatformBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         TestPlatform::baseUrl = server.baseUrl();
         for (int id = 0; id < 10; ++id)
             OpenPlatformFactory::registerPlatformClass(id, [] { return pf::make<TestPlatform>(); });
@@ -49,6 +48,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
     NotificationRecorder notifications{events};

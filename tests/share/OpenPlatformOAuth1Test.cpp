@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "pf/foundation/Text.h"
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth1/OpenPlatform_OAuth1.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 using namespace sharetest;
 
@@ -35,7 +35,6 @@ public:
 class OAuth1Platform : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         TestOAuth1Platform::baseUrl = server.baseUrl();
         OpenPlatformFactory::registerPlatformClass(3, [] { return pf::make<TestOAuth1Platform>(); });
         std::vector<agentItemInfo> table(10);
@@ -61,6 +60,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
     NotificationRecorder notifications{events};

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 using namespace sharetest;
 
@@ -29,7 +29,6 @@ public:
 class OAuth2Platform : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         TestOAuth2Platform::baseUrl = server.baseUrl();
         OpenPlatformFactory::registerPlatformClass(6, [] { return pf::make<TestOAuth2Platform>(); });
         std::vector<agentItemInfo> table(10);
@@ -52,6 +51,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
     NotificationRecorder notifications{events};
