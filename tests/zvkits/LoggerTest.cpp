@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVLogRedaction.h"
 #include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
@@ -97,6 +98,29 @@ TEST(ZVLogger, LevelFiltering) {
     }
     const pftest::LogLevel pastTheLast(9);
     EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), 7u);
+}
+
+// A test's sink and level go back to what was there when its scope ends, one scope inside
+// another: a sink that stayed would write into the locals of a test that is gone.
+TEST(ZVConsole, ScopedSinksAndLevelsPutBackWhatTheyFound) {
+    const bool sinkBefore = static_cast<bool>(ZVConsole::sink());
+    const uint32_t levelBefore = ZVLoggerImpl::sharedInstance().logLevel();
+    std::vector<std::string> outer, inner;
+    {
+        const pftest::LogLevel info(6);
+        const pftest::ConsoleSink first([&](std::string_view s) { outer.emplace_back(s); });
+        {
+            const pftest::ConsoleSink second(pftest::everyLogLine, [&](std::string_view s) { inner.emplace_back(s); });
+            EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), 7u);
+            ZVConsole::write("to the inner sink");
+        }
+        EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), 6u);
+        ZVConsole::write("to the outer sink");
+    }
+    EXPECT_EQ(static_cast<bool>(ZVConsole::sink()), sinkBefore);
+    EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), levelBefore);
+    EXPECT_EQ(inner, std::vector<std::string>{"to the inner sink"});
+    EXPECT_EQ(outer, std::vector<std::string>{"to the outer sink"});
 }
 
 TEST(ZVLogger, RollsOverAfterOneMebibyte) {
