@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "pf/net/HttpConfiguration.h"
 #include "pf/net/HttpConnection.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     server = &testServer;
     testServer.setRecording(false);
     testServer.respond("/small", pftest::ScriptedResponse{.body = std::string(200, 's')});
-    pf::HttpConfiguration::setExtraCaFile(testServer.caFile());
+    const pftest::TrustedCa trusted(testServer.caFile());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

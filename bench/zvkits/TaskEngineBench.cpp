@@ -16,11 +16,11 @@
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/net/HttpConnection.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     server = &testServer;
     testServer.respond("/small",
                        {.status = 200, .body = "{\"resCode\":0,\"data\":{}}", .contentType = "application/json"});
-    pf::HttpConfiguration::setExtraCaFile(testServer.caFile());
+    const pftest::TrustedCa trusted(testServer.caFile());
     pf::RunLoop::main();
     ZVTaskEngine::sharedInstance();
     plainBatch();  // warm up: connections, threads, TLS sessions

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "account/sns/ZVOAuthRequest.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/net/UrlCache.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/PlatformServices.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ public:
 
 TEST(ZVOAuthRequest, AnEndlessAnswerFailsAsALostConnectionAtTheLimit) {
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     const std::string token = "access_token=t&expires_in=60";
     server.respond("/token", {.body = token});
     server.respond("/endless", {.body = token, .endless = true});
@@ -58,7 +58,6 @@ TEST(ZVOAuthRequest, AnEndlessAnswerFailsAsALostConnectionAtTheLimit) {
     // Each endless answer went no further than the limit and what the sockets hold.
     EXPECT_GT(server.endlessBytesSent(), 2 * ZVOAuthRequest::kMaxReplyBytes);
     EXPECT_LT(server.endlessBytesSent(), 2 * (ZVOAuthRequest::kMaxReplyBytes + pftest::TestHttpServer::kBytesInFlight));
-    pf::HttpConfiguration::setExtraCaFile("");
 }
 
 // A GET carries the token in its address: neither the token's answer nor a profile fetched with
@@ -68,7 +67,7 @@ TEST(ZVOAuthRequest, NoAnswerIsKeptInTheUrlCache) {
     pf::PlatformServices::Replacement cacheInPlace(
         {.urlCache = pf::make<pf::UrlCache>(1 << 20, 8 << 20, dir.file("URLCache"))});
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     const std::string answer = "{\"access_token\":\"secret\",\"expires_in\":60}";
     for (const char* path : {"/token", "/me"})
         server.respond(path, {.headers = {{"Cache-Control", "max-age=600"}}, .body = answer});
@@ -93,5 +92,4 @@ TEST(ZVOAuthRequest, NoAnswerIsKeptInTheUrlCache) {
     }
     EXPECT_EQ(pf::UrlCache::shared()->currentMemoryUsage(), 0);
     EXPECT_EQ(pf::UrlCache::shared()->currentDiskUsage(), 0);
-    pf::HttpConfiguration::setExtraCaFile("");
 }

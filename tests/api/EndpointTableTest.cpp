@@ -11,13 +11,12 @@
 
 #include "api/DataEngine.h"
 #include "api/Endpoints.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/JovaResponseParser.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "support/api/ApiServerFixture.h"
 #include "support/source/SourceTree.h"
 #include "support/runtime/Idle.h"
+#include "support/zvkits/ConsoleSink.h"
 
 using namespace apitest;
 
@@ -58,10 +57,10 @@ TEST(EndpointTable, RowsAreWellFormed) {
 
 TEST(EndpointTable, AnUnregisteredParserNamesWhereToRegisterIt) {
     std::string logged;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) { logged += text; });
-    EXPECT_FALSE(JovaResponseParser::parserWithName("NoSuchResponseParser"));
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view text) { logged += text; });
+        EXPECT_FALSE(JovaResponseParser::parserWithName("NoSuchResponseParser"));
+    }
     EXPECT_NE(logged.find("response parser NoSuchResponseParser is not registered: register it in "
                           "src/api/ApiRegistration.cpp, registerApiClasses()"),
               std::string::npos)

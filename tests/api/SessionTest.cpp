@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/Security.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiNotifications.h"
 #include "api/ApiServices.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
@@ -26,6 +24,7 @@
 #include "pf/runtime/Reachability.h"
 #include "support/base/TempDir.h"
 #include "support/runtime/ManualClockFixture.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace {
 
@@ -255,13 +254,14 @@ TEST(RunInfoPrompts, BetSharePromptAndWeeklyVisit) {
 // The shared session hears every change of the network for as long as the process runs, and
 // logs the new state.
 TEST(RunInfo, TheSharedSessionLogsEachNetworkChange) {
-    ZVSetLogLevel(7);
     std::vector<std::string> lines;
-    ZVConsole::setSink([&](std::string_view line) { lines.emplace_back(line); });
-    ApiServices::currentRunInfo();
-    for (int change = 0; change < 2; ++change)
-        pf::NotificationCenter::defaultCenter().post(pf::NetworkStatusChangedNotification);
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink console(pftest::everyLogLine,
+                                          [&](std::string_view line) { lines.emplace_back(line); });
+        ApiServices::currentRunInfo();
+        for (int change = 0; change < 2; ++change)
+            pf::NotificationCenter::defaultCenter().post(pf::NetworkStatusChangedNotification);
+    }
     const auto logged = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("网络环境切换成") != std::string::npos;
     });

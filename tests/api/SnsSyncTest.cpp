@@ -11,7 +11,6 @@
 #include "api/RunInfo.h"
 #include "api/ShareLibraryServices.h"
 #include "api/SyncSNSAccountTask.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "pf/runtime/Thread.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 
@@ -21,6 +20,7 @@
 #include "model/JVUser.h"
 #include "support/api/ApiServerFixture.h"
 #include "support/runtime/Threads.h"
+#include "support/zvkits/ConsoleSink.h"
 
 using namespace apitest;
 
@@ -232,14 +232,15 @@ TEST_F(SnsSyncTest, UnbindingUploadsThatPlatformOnly) {
 TEST_F(SnsSyncTest, FailedDownloadChangesNothing) {
     std::mutex lock;
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view line) {
-        std::lock_guard guard(lock);
-        console.emplace_back(line);
-    });
-    server.respond("/set/get_bindingInfo.json", json(R"({"resCode":3})"));
-    library->records[2] = {.accessToken = "tk"};
-    sync();
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink sink([&](std::string_view line) {
+            std::lock_guard guard(lock);
+            console.emplace_back(line);
+        });
+        server.respond("/set/get_bindingInfo.json", json(R"({"resCode":3})"));
+        library->records[2] = {.accessToken = "tk"};
+        sync();
+    }
     ASSERT_TRUE(observer->results[0]);
     EXPECT_TRUE(observer->results[0]->isFail());
     EXPECT_FALSE(observer->results[0]->error());

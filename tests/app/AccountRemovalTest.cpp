@@ -29,7 +29,6 @@
 #include "pf/foundation/Keychain.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/UserDefaults.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/WebViewBackend.h"
@@ -40,6 +39,7 @@
 #include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -131,8 +131,7 @@ TEST_F(AccountRemovalTest, RemovingAnAccountLeavesNothingOfIt) {
 TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeavesNothing) {
     // The API server, for the post that waits for its writer.
     pftest::TestHttpServer server;
-    const pftest::Installed serverCa(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile,
-                                     server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     const auto api = pftest::pointServiceAt("APIBaseURL", server.baseUrl());
     server.respond("/info/postDiscuss.json",
                    pftest::ScriptedResponse{.body = R"({"resCode":0,"data":{"discuss":{"infoId":"d9","infoType":10}}})",

@@ -5,10 +5,10 @@
 
 #include "app/screens/JVAdBannerView.h"
 #include "pf/graphics/Image.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/ui/Screen.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/app/Screenshots.h"
 #include "support/ui/UiDriver.h"
@@ -174,7 +174,7 @@ TEST(HomeBanner, CaptionStripNamesTheType) {
 TEST(HomeBanner, PicturesAreKeptAtThePagesSize) {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     pftest::TempDir folder("imagecache");
     ScreenServices::Replacement images(
         {.webImageManager = pf::make<WebImageManager>(pf::make<WebImageCache>(folder.path()))});
@@ -193,5 +193,4 @@ TEST(HomeBanner, PicturesAreKeptAtThePagesSize) {
             << page->image()->pixelWidth() << " x " << page->image()->pixelHeight();
         EXPECT_EQ(page->image()->pixelWidth(), width);
     }
-    pf::HttpConfiguration::setExtraCaFile("");
 }

@@ -4,8 +4,6 @@
 // for a class nobody registered.
 #include <gtest/gtest.h>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/ApiServices.h"
 #include "api/RunInfo.h"
@@ -17,6 +15,7 @@
 #include "support/app/Screenshots.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "tools/bridge/JVCommand.h"
 #include "tools/bridge/JVToolCommandDelegate.h"
 #include "ui/ScreenServices.h"
@@ -91,11 +90,12 @@ TEST_F(RouterTest, TypeIdAndNamePickTheScreen) {
 
 TEST_F(RouterTest, InfoWithoutIdLogsTheError) {
     std::vector<std::string> lines;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) { lines.emplace_back(text); });
     pftest::RecordedScreens screens;
-    router->switchToVCWithType(1, "", "名字", nav);
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink console(pftest::everyLogLine,
+                                          [&](std::string_view text) { lines.emplace_back(text); });
+        router->switchToVCWithType(1, "", "名字", nav);
+    }
     bool logged = false;
     for (const auto& l : lines) logged = logged || l.find("switchToVCWithType 参数错误") != std::string::npos;
     EXPECT_TRUE(logged);
@@ -151,11 +151,11 @@ TEST_F(RouterTest, LaunchActionsAndDeepLinkUrlsTakeTheSameEntry) {
 
 TEST_F(RouterTest, UnknownClassOpensTheNotAvailablePage) {
     std::string logged;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) { logged += text; });
-    router->openScreen("JVNoSuchScreenViewController", {{"infoId", "1"}}, nav, JVRouter::Presentation::Push);
-    settle();
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view text) { logged += text; });
+        router->openScreen("JVNoSuchScreenViewController", {{"infoId", "1"}}, nav, JVRouter::Presentation::Push);
+        settle();
+    }
     // The log tells the developer where the missing registration goes.
     EXPECT_NE(logged.find("JVNoSuchScreenViewController is not available yet"), std::string::npos) << logged;
     EXPECT_NE(logged.find("register it in its subsystem's src/<subsystem>/<Subsystem>Registration.cpp, "
@@ -183,8 +183,7 @@ TEST_F(RouterTest, UnknownClassOpensTheNotAvailablePage) {
 
 TEST_F(RouterTest, CellularPromptPlaysOnlyAfterContinue) {
     std::vector<std::string> stat;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) {
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view text) {
         if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
     });
     pftest::RecordedScreens screens;
@@ -202,7 +201,6 @@ TEST_F(RouterTest, CellularPromptPlaysOnlyAfterContinue) {
     EXPECT_TRUE(screens.opened().empty());
     ASSERT_TRUE(pftest::pressAlertButton(ui, "继续播放"));
     settle();
-    ZVConsole::setSink(nullptr);
     ASSERT_EQ(screens.opened().size(), 1u);
     EXPECT_EQ(screens.screens()[0]->className(), "JVPlayerViewController");
     EXPECT_EQ(pf::Value(screens.screens()[0]->parameters())["videoUrl"].stringValue(),
@@ -221,16 +219,16 @@ TEST_F(RouterTest, CellularPromptPlaysOnlyAfterContinue) {
 
 TEST_F(RouterTest, CellularWithoutPermissionWarnsAndTypeThreeRecordsNothing) {
     std::vector<std::string> stat;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) {
-        if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
-    });
     pftest::RecordedScreens screens;
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
     ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(false);
-    router->switchToPlayerWithURL(pf::Url("http://v.example.org/a.mp4"), "r1", 3, nullptr, nav);
-    settle();
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view text) {
+            if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
+        });
+        router->switchToPlayerWithURL(pf::Url("http://v.example.org/a.mp4"), "r1", 3, nullptr, nav);
+        settle();
+    }
     auto alert = pftest::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), JVViewControllerSwitch::kCellularRefusedMessage);
@@ -243,8 +241,7 @@ TEST_F(RouterTest, CellularWithoutPermissionWarnsAndTypeThreeRecordsNothing) {
 // the prompt, or the refusal, as every other video does, and it records no play.
 TEST_F(RouterTest, ToolPageVideoMeetsTheMobileNetworkPrompt) {
     std::vector<std::string> stat;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) {
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view text) {
         if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
     });
     ScreenServices::Replacement routing({.router = JVViewControllerSwitch::sharedInstance()});
@@ -280,7 +277,6 @@ TEST_F(RouterTest, ToolPageVideoMeetsTheMobileNetworkPrompt) {
     ASSERT_TRUE(pftest::pressAlertButton(ui, "确定"));
     settle();
     EXPECT_TRUE(screens.opened().empty());
-    ZVConsole::setSink(nullptr);
     EXPECT_EQ(stat.size(), 0u) << "a tool page's video records no play";
 }
 

@@ -4,6 +4,7 @@
 #include "InfoScreenFixture.h"
 #include "detail/blocks/JVMediaInfoBlockCells.h"
 #include "support/base/ServiceAddress.h"
+#include "support/zvkits/ConsoleSink.h"
 
 using detailtest::InfoScreenTest;
 using detailtest::Posts;
@@ -44,8 +45,7 @@ TEST_F(InfoScreenTest, VotesReachThePortalOneAtATime) {
 TEST_F(InfoScreenTest, AVoteCountsOnlyTheCommentItMade) {
     std::mutex lock;
     std::vector<std::string> warnings;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view line) {
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view line) {
         std::lock_guard guard(lock);
         if (line.find("正文界面投票失败") != std::string_view::npos) warnings.emplace_back(line);
     });
@@ -97,7 +97,6 @@ TEST_F(InfoScreenTest, AVoteCountsOnlyTheCommentItMade) {
             EXPECT_NE(warnings[0].find("infoId:8024, resId:v8024, error:"), std::string::npos) << warnings[0];
         }
     }
-    ZVConsole::setSink(nullptr);
 }
 
 TEST_F(InfoScreenTest, ADiscussionVotesWithTheOriginalsId) {
@@ -433,8 +432,7 @@ TEST_F(InfoScreenTest, ListChangesKeepTheGalleryRowsPicture) {
 TEST_F(InfoScreenTest, PictureTapsRecordTheirView) {
     std::mutex lock;
     std::vector<std::string> stats;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view line) {
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view line) {
         std::lock_guard guard(lock);
         if (auto at = line.find("[Stat] PictureView"); at != std::string_view::npos)
             stats.emplace_back(line.substr(at, line.find("\r\n", at) - at));
@@ -488,5 +486,4 @@ TEST_F(InfoScreenTest, PictureTapsRecordTheirView) {
         }
         closeViewers();
     }
-    ZVConsole::setSink(nullptr);
 }

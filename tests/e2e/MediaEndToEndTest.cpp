@@ -10,8 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/RunInfo.h"
 #include "media/JVPlayBar.h"
 #include "media/JVPlayerViewController.h"
@@ -27,6 +25,7 @@
 #include "pf/runtime/Reachability.h"
 #include "support/media/MoviePacing.h"
 #include "support/screens/ScreenTest.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "ui/JovaBaseViewController.h"
 #include "ui/ScreenServices.h"
 #include "ui/UINavigationItemJV.h"
@@ -70,7 +69,6 @@ protected:
     }
     void TearDown() override {
         player->stopPlay();
-        ZVConsole::setSink(nullptr);
         ScreenTest::TearDown();
     }
     void waitFor(int32_t state) {
@@ -163,8 +161,7 @@ TEST_F(MediaEndToEnd, TheVideoPlaysToItsEndAndItsStatisticsAreRecorded) {
     const auto& item = (*video->videoItems())[0];
     std::mutex mutex;
     std::vector<std::string> stats;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) {
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view text) {
         std::lock_guard lock(mutex);
         if (auto p = text.find("[Stat] Video"); p != std::string_view::npos) {
             std::string line(text.substr(p + 7));

@@ -9,11 +9,11 @@
 
 #include "pf/host/Host.h"
 #include "pf/host/WebKitWebViewBackend.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/host/HostAtRest.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "pf/ui/WebView.h"
 
 using pf::HttpRequest;
@@ -55,7 +55,6 @@ protected:
         web->setDelegate(recorder);
     }
     void TearDown() override {
-        pf::HttpConfiguration::setExtraCaFile("");
         // The page's web process ends within the test, not in a later one's loop.
         web.reset();
         EXPECT_TRUE(pftest::hostAtRest()) << "a web process outlived its page";
@@ -131,7 +130,7 @@ struct CallerRecorder : pf::Object, pf::WebViewDelegate {
 
 TEST_F(WebKitWebViewTest, ASubframeNavigationReachesTheDelegateAsASubframeWithItsPage) {
     pftest::TestHttpServer server(pftest::TestHttpServer::Mode::Https, certificatesOfItsOwn());
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     server.respond("/main.html", {.status = 200,
                                   .body = R"(<!doctype html><title>主页</title>
 <iframe src="/frame.html"></iframe>)",
@@ -239,7 +238,7 @@ TEST_F(WebKitWebViewTest, ThePortalsCaFromConfigurationIsTrusted) {
     pftest::TestHttpServer server(pftest::TestHttpServer::Mode::Https, certificatesOfItsOwn());
     server.respond("/page",
                    {.status = 200, .body = "<title>门户</title><p>ok</p>", .contentType = "text/html; charset=utf-8"});
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     web->loadRequest(HttpRequest(server.url("/page")));
     ASSERT_TRUE(pf::Host::runUntil([&] { return recorder->error || recorder->finished > 0; }, 60));
     EXPECT_FALSE(recorder->error) << recorder->error->localizedDescription();
@@ -284,7 +283,7 @@ TEST_F(WebKitWebViewTest, PageCookiesAreInWebKitsJarAndGoByDomainText) {
                               .headers = {{"Set-Cookie", "sid=abc; Path=/; Secure"}},
                               .body = "<p>ok</p>",
                               .contentType = "text/html"});
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     web->loadRequest(HttpRequest(server.url("/login")));
     ASSERT_TRUE(pf::Host::runUntil([&] { return recorder->error || recorder->finished > 0; }, 60));
     ASSERT_FALSE(recorder->error);

@@ -8,12 +8,12 @@
 #include "ScreenDoubles.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/UserDefaults.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Activity.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Application.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/ui/UiDriver.h"
 #include "support/runtime/Idle.h"
 #include "ui/Escaped.h"
@@ -66,14 +66,12 @@ struct Loader : pf::Object, WebImageManagerDelegate {
 struct ImageLoadingFixture {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pftest::TempDir folder{"imagecache"};
     pf::Ref<WebImageCache> cache = pf::make<WebImageCache>(folder.path());
     pf::Ref<WebImageManager> manager;
     std::optional<ScreenServices::Replacement> managerInPlace;
-    ImageLoadingFixture() {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        use(pf::make<WebImageManager>(cache));
-    }
+    ImageLoadingFixture() { use(pf::make<WebImageManager>(cache)); }
     // Puts the manager in place of the shared one; the one before it is let go.
     void use(pf::Ref<WebImageManager> next) {
         managerInPlace.reset();

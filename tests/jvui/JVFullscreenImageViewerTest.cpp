@@ -10,9 +10,9 @@
 #include "api/HTTPDownloadTask.h"
 #include "api/PictureLimits.h"
 #include "pf/graphics/Image.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "support/runtime/Idle.h"
@@ -33,18 +33,15 @@ struct Delegate : JVFullscreenImageViewerDelegate {
 struct ViewerTest : ::testing::Test {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     std::shared_ptr<Delegate> delegateRef = std::make_shared<Delegate>();
     Delegate& delegate = *delegateRef;
     std::vector<pf::Ref<JVFullscreenImageViewer>> opened_;
 
-    ViewerTest() {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        ui.window().makeKeyAndVisible();
-    }
+    ViewerTest() { ui.window().makeKeyAndVisible(); }
     ~ViewerTest() override {
         // A viewer left open keeps its window over the next test's screens in this process.
         for (const auto& viewer : opened_) viewer->hide();
-        pf::HttpConfiguration::setExtraCaFile("");
     }
 
     pf::Ref<JVFullscreenImageViewer> open(const std::string& path) {

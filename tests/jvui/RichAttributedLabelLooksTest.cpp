@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "support/ui/UiDriver.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "ui/RichAttributedLabel.h"
 #include "ui/RichButton.h"
 #include "ui/ScreenServices.h"
@@ -34,14 +34,13 @@ TEST(RichLabelLooks, HighlightedTextColourCoversTheWholeText) {
 
 TEST(RichLabelLooks, UnsupportedSettingsSayOnTheConsole) {
     std::vector<std::string> lines;
-    ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });
+    const pftest::ConsoleSink console([&](std::string_view s) { lines.emplace_back(s); });
     auto label = pf::make<RichAttributedLabel>(pf::Rect(0, 0, 100, 20));
     label->setLineBreakMode(pf::LineBreakMode::WordWrap);
     EXPECT_TRUE(lines.empty());
     label->setLineBreakMode(pf::LineBreakMode::TruncateTail);
     label->setAdjustsFontSizeToFitWidth(true);
     label->setNumberOfLines(2);
-    ZVConsole::setSink(nullptr);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("\"UILineBreakMode...Truncation\" lineBreakModes not yet fully supported"),
               std::string::npos);

@@ -5,8 +5,7 @@
 #include <mutex>
 
 #include "ScreenDoubles.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVRichView.h"
 #include "ui/RichAttributedLabel.h"
@@ -80,8 +79,7 @@ struct PlayStateScreen : JVInfoRichTextDelegate {
 TEST(RichPlayState, PictureTapsRecordTheViewWithTheContentsId) {
     std::mutex m;
     std::vector<std::string> lines;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view s) {
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view s) {
         std::lock_guard lock(m);
         if (s.find("[Stat] PictureView") != std::string_view::npos) lines.emplace_back(s.substr(s.find("[Stat]")));
     });
@@ -105,7 +103,6 @@ TEST(RichPlayState, PictureTapsRecordTheViewWithTheContentsId) {
         EXPECT_NE(lines.back().find(c.expected), std::string::npos) << lines.back();
         EXPECT_NE(lines.back().find("http://img.example/p.jpg"), std::string::npos);
     }
-    ZVConsole::setSink(nullptr);
     EXPECT_EQ(screen.images.size(), 3u);
 }
 

@@ -10,8 +10,6 @@
 #include <optional>
 
 #include "ScreenDoubles.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "model/JVTool.h"
@@ -24,6 +22,7 @@
 #include "support/base/Installed.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "ui/Escaped.h"
 #include "ui/JVRichViewController.h"
 #include "ui/UINavigationItemJV.h"
@@ -48,8 +47,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         folders_.emplace(&JVToolServices::install, &JVToolServices::current, folders);
-        ZVSetLogLevel(7);
-        ZVConsole::setSink([this](std::string_view s) {
+        console_.emplace(pftest::everyLogLine, [this](std::string_view s) {
             std::lock_guard lock(linesMutex);
             lines.emplace_back(s);
         });
@@ -61,7 +59,7 @@ protected:
         // The link's HUD, whose hiding is timed, goes with the test as the other screens' do.
         ZVSimpleHUD::hideAnimated(false);
         ScreenTest::TearDown();
-        ZVConsole::setSink(nullptr);
+        console_.reset();
         folders_.reset();
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
@@ -96,6 +94,7 @@ protected:
     std::optional<pftest::Installed> folders_;
     std::mutex linesMutex;
     std::vector<std::string> lines;
+    std::optional<pftest::ConsoleSink> console_;
 };
 
 TEST_F(RichScreenTest, VideoOnEachNetworkWithItsStatistics) {

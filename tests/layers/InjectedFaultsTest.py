@@ -93,6 +93,15 @@ CASES = [
     ("the screen's test points the hub at its server itself", "tests/detail/InfoScreenActionsTest.cpp",
      lambda t: t + '\nvoid injectedAddress() { setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1); }\n', "layers",
      "sets the address K5_API_BASE_URL itself"),
+    ("the screen's test trusts its server's CA for good", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + '\nvoid injectedCa() { pf::HttpConfiguration::setExtraCaFile("/tmp/ca.pem"); }\n', "layers",
+     "HttpConfiguration::setExtraCaFile sets the CA the HTTP client trusts"),
+    ("the screen's test reads the console through a sink over its locals", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + "\nvoid injectedSink(std::vector<std::string>& lines) {\n"
+                   "    ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });\n}\n", "layers",
+     "ZVConsole::setSink sets the console's sink"),
+    ("the screen's test sets the log's level for good", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + "\nvoid injectedLevel() { ZVSetLogLevel(7); }\n", "layers", "ZVSetLogLevel sets the log's level"),
 ]
 
 

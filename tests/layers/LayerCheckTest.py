@@ -78,11 +78,19 @@ FILES = {
                                        'void u() { show(pf::make<JVUserScreen>()); ui().tap(); }\n'
                                        'void v() { auto api = pftest::pointServiceAt("APIBaseURL", url); }\n'
                                        'pftest::Installed s(&JovaActionOnLoginManager::setServices, '
-                                       '&JovaActionOnLoginManager::services, fake);',
+                                       '&JovaActionOnLoginManager::services, fake);\n'
+                                       'const pftest::TrustedCa trusted(server.caFile());\n'
+                                       'const pftest::ConsoleSink console(pftest::everyLogLine, '
+                                       '[&](std::string_view s) { lines.emplace_back(s); });\n'
+                                       'const pftest::LogLevel level(6);',
     "tests/support/screens/ScreenTest.h": '#include "support/ui/UiDriver.h"\nclass ScreenTest { UiDriver ui_; };',
     "tests/support/ui/UiDriver.h": "class UiDriver {};",
     "tests/support/base/ServiceAddress.cpp": 'void set(const char* k, const char* v) { pf::Configuration::setOverride(k, v); }',
     "tests/support/base/LoopbackOnly.cpp": 'void noServer() { for (auto& s : services) setenv(s.variable, s.address, 0); }',
+    # The scoped helpers set the process-wide settings by hand, and put them back.
+    "tests/support/net/TrustedCa.h": "TrustedCa(const std::string& f) : trusted_(&pf::HttpConfiguration::"
+                                     "setExtraCaFile, &pf::HttpConfiguration::extraCaFile, f) {}",
+    "tests/support/zvkits/ConsoleSink.cpp": "void f() { ZVConsole::setSink(nullptr); ZVSetLogLevel(7); }",
     "tests/support/app/AppProcess.cpp": 'void ProgramEnvironment::set(const std::string& n, const std::string& v) '
                                         '{ setenv(n.c_str(), v.c_str(), 1); }',
     # A test of the assembled program sees every subsystem, as the program does.
@@ -95,9 +103,9 @@ PERMITTED = {
     "SERVICE_OWNERS": {
         "DataEngine": {"targets": {"api"}, "files": []},
         "RunInfo": {"targets": set(), "files": []},
-        "ThemeManager": {"targets": set(), "files": ["src/ui/ThemeManager.*", "src/ui/ScreenServices.cpp"]},
+        "ThemeManager": {"targets": set(), "files": ["src/ui/ThemeManager.cpp", "src/ui/ScreenServices.cpp"]},
     },
-    "SHARED_SETTERS": {name: [] for name in layers.SHARED_SETTERS} | {"JVRouter": ["src/ui/JVRouter.*"]},
+    "SHARED_SETTERS": {name: [] for name in layers.SHARED_SETTERS} | {"JVRouter": ["src/ui/JVRouter.cpp"]},
     "REPLACEMENTS": ["src/ui/ScreenServices.cpp"],
 }
 
@@ -173,9 +181,6 @@ CASES = [
     ("a test that overrides the hub's address itself",
      {"tests/people/UserCellTest.cpp": 'void t() { pf::Configuration::setOverride("APIBaseURL", server.baseUrl()); }'},
      None, "Configuration::setOverride outside tests/support/"),
-    ("a test that takes every override away",
-     {"tests/people/UserCellTest.cpp": "void t() { pf :: Configuration :: removeAllOverrides(); }"}, None,
-     "Configuration::removeAllOverrides outside tests/support/"),
     ("a test that points the statistics receiver through its own setter",
      {"tests/people/UserCellTest.cpp": "void t() { DAConfiguration::setReceiverUrl(portal->receiverUrl()); }"}, None,
      "DAConfiguration::setReceiverUrl outside tests/support/"),
@@ -188,6 +193,15 @@ CASES = [
     ("a test that installs the real text measurer for good",
      {"tests/people/UserCellTest.cpp": "struct M { M() { RichInfoTextMeasurer::install(); } };"}, None,
      "RichInfoTextMeasurer::install installs a process-wide service for good"),
+    ("a test that trusts its server's CA for good",
+     {"tests/people/UserCellTest.cpp": "void t() { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }"}, None,
+     "HttpConfiguration::setExtraCaFile sets the CA the HTTP client trusts for the whole process for good"),
+    ("a test that reads the console through a sink of its own",
+     {"tests/people/UserCellTest.cpp": "void t() { ZVConsole :: setSink([&](std::string_view s) { lines.push_back(s); }); }"},
+     None, "ZVConsole::setSink sets the console's sink for the whole process for good"),
+    ("a test that sets the log's level for good",
+     {"tests/people/UserCellTest.cpp": "struct T { T() { ZVSetLogLevel(7); } };"}, None,
+     "ZVSetLogLevel sets the log's level for the whole process for good"),
     ("the code itself installs a service, as the composition root does",
      {"src/compose/DraftStore.cpp": "void f() { SendInfoTask::setImagePreparer(prepare); }"}, None, None),
     ("a test that sets a key, not an address",
@@ -195,14 +209,21 @@ CASES = [
      None, None),
     ("the router's own file no longer sets it, and is still permitted to",
      {"src/ui/JVRouter.cpp": "JVRouter& JVRouter::shared() { return *router; }"}, None,
-     "SHARED_SETTERS lets src/ui/JVRouter.* call JVRouter::setShared*, and none does"),
+     "SHARED_SETTERS lets src/ui/JVRouter.cpp call JVRouter::setShared*, and none does"),
     ("the hub's owner no longer reaches the hub's shared instance, and is still permitted to",
      {"src/api/DataEngine.cpp": "", "src/api/LoginEngine.cpp": ""}, None,
      "SERVICE_OWNERS lets the target api call DataEngine::sharedInstance(), and none does"),
     ("a permitted file that calls nothing of what it is permitted",
      {}, None, "SERVICE_OWNERS lets src/ui/Widget.cpp call ThemeManager::sharedInstance(), and none does",
      {"SERVICE_OWNERS": {**PERMITTED["SERVICE_OWNERS"], "ThemeManager": {
-         "targets": set(), "files": ["src/ui/ThemeManager.*", "src/ui/ScreenServices.cpp", "src/ui/Widget.cpp"]}}}),
+         "targets": set(), "files": ["src/ui/ThemeManager.cpp", "src/ui/ScreenServices.cpp", "src/ui/Widget.cpp"]}}}),
+    ("a permitted caller widened to a pattern",
+     {}, None, "SERVICE_OWNERS lets src/ui/* call ThemeManager::sharedInstance(), a pattern",
+     {"SERVICE_OWNERS": {**PERMITTED["SERVICE_OWNERS"], "ThemeManager": {
+         "targets": set(), "files": ["src/ui/ThemeManager.cpp", "src/ui/ScreenServices.cpp", "src/ui/*"]}}}),
+    ("a shared object's setter permitted to every file of src/",
+     {}, None, "SHARED_SETTERS lets src/* call JVRouter::setShared*, a pattern",
+     {"SHARED_SETTERS": {**PERMITTED["SHARED_SETTERS"], "JVRouter": ["src/ui/JVRouter.cpp", "src/*"]}}),
     ("a replacement that replaces nothing",
      {}, None, "REPLACEMENTS lets src/api/ApiServices.cpp call the setters of shared objects, and none does",
      {"REPLACEMENTS": ["src/ui/ScreenServices.cpp", "src/api/ApiServices.cpp"]}),

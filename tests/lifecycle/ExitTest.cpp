@@ -24,6 +24,7 @@
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/ServiceAddress.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int silentPort() {
 // The child's life: start work everywhere, then end while it runs.
 [[noreturn]] void workThenExit(int round) {
     const auto api = pftest::pointServiceAt("APIBaseURL", "https://127.0.0.1:" + std::to_string(silentPort()));
-    ZVSetLogLevel(7);
+    const pftest::LogLevel everyLine(7);
     auto tracker = DATracker::sharedTracker();
     tracker->startTrackerWithAppKey(std::string("exit-test"), std::string("1.0"), std::string("test"));
     for (int i = 0; i < 4; ++i)

@@ -11,12 +11,12 @@
 #include "media/ZVGalleryViewController.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/PhotoAlbum.h"
 #include "pf/ui/Screen.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "support/runtime/Idle.h"
@@ -57,12 +57,12 @@ struct Saved : ZVGalleryViewControllerDelegate {
 struct GalleryTest : ::testing::Test {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pf::Ref<pf::ViewController> host = pf::make<pf::ViewController>();
     std::shared_ptr<Pictures> pictures = std::make_shared<Pictures>();
     std::shared_ptr<Saved> saved = std::make_shared<Saved>();
 
     GalleryTest() {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         ui.window().setRootViewController(host);
         ui.window().makeKeyAndVisible();
         for (int i = 0; i < 5; ++i) {
@@ -79,7 +79,6 @@ struct GalleryTest : ::testing::Test {
         pf::PhotoAlbum::setAccessAllowed(true);
         for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
         ZVSimpleHUD::hideAnimated(false);
-        pf::HttpConfiguration::setExtraCaFile("");
     }
     pf::Ref<ZVGalleryViewController> open(int64_t index) {
         auto gallery = ZVGalleryViewController::withDataSource(pictures);

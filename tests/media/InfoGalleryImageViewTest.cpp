@@ -4,9 +4,9 @@
 
 #include "media/JVInfoGalleryImageView.h"
 #include "pf/graphics/Image.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/ui/UiDriver.h"
 #include "support/runtime/Idle.h"
 
@@ -15,8 +15,7 @@ namespace {
 struct TileTest : ::testing::Test {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
-    TileTest() { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }
-    ~TileTest() override { pf::HttpConfiguration::setExtraCaFile(""); }
+    const pftest::TrustedCa trusted_{server.caFile()};
     pf::Ref<JVInfoGalleryImageView> tile() {
         auto t = JVInfoGalleryImageView::loadFromNib();
         t->setFrame({0, 100, 320, 200});

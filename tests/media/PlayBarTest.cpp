@@ -7,10 +7,10 @@
 #include "media/JVPlayBar.h"
 #include "media/SoundPlayerManager.h"
 #include "pf/media/MoviePlayerController.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Reachability.h"
 #include "support/media/MediaFiles.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JovaBaseViewController.h"
 #include "ui/ScreenServices.h"
@@ -73,7 +73,7 @@ TEST(JVPlayBar, TakesTheThemeOnEveryConfig) {
 TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
     server.respond("/radio.mp3",
                    {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "media/JVPlayerViewController.h"
@@ -22,6 +21,7 @@
 #include "support/media/MoviePacing.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "ui/UiNotifications.h"
 
 namespace {
@@ -37,8 +37,7 @@ protected:
         ScreenTest::SetUp();
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
-        ZVSetLogLevel(7);
-        ZVConsole::setSink([this](std::string_view text) {
+        console_.emplace(pftest::everyLogLine, [this](std::string_view text) {
             std::lock_guard lock(mutex);
             if (auto p = text.find("[Stat] Video"); p != std::string_view::npos) {
                 std::string line(text.substr(p + 7));
@@ -53,7 +52,7 @@ protected:
     }
     void TearDown() override {
         ScreenTest::TearDown();
-        ZVConsole::setSink(nullptr);
+        console_.reset();
     }
     pf::NavigationController& nav() { return navigation(); }
 
@@ -92,6 +91,7 @@ protected:
     std::string clip;
     std::mutex mutex;
     std::vector<std::string> stats;
+    std::optional<pftest::ConsoleSink> console_;
 };
 
 const std::string kValues = "u42 - 小梅; res-9 - ";

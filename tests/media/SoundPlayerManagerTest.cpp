@@ -12,12 +12,12 @@
 #include "media/SoundPlayerManager.h"
 #include "media/StreamingAudioEngine.h"
 #include "pf/media/MoviePlayerController.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/Application.h"
 #include "support/media/MediaFiles.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/ZVSimpleHUD.h"
@@ -27,7 +27,6 @@ namespace {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
         token = pf::NotificationCenter::defaultCenter().addObserverForName(
@@ -57,6 +56,7 @@ protected:
 
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pf::Ref<SoundPlayerManager> player = SoundPlayerManager::sharedInstance();
     std::vector<std::string> notices;
     pf::Ref<pf::Object> token;

@@ -15,11 +15,11 @@
 #include "media/StreamingAudioEngine.h"
 #include "pf/media/AudioFileStream.h"
 #include "pf/media/AudioSession.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
 #include "support/media/MediaFiles.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -94,7 +94,6 @@ size_t packetsIn(const std::string& path) {
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }
     void TearDown() override { pf::AudioOutputQueue::setCapturesPlayedAudio(false); }
     std::string serve(const std::string& path, const std::string& file) {
         server.respond(path,
@@ -103,6 +102,7 @@ protected:
     }
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
 };
 
 }  // namespace

@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include <gtest/gtest.h>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
@@ -32,6 +31,7 @@
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVFullscreenImageViewer.h"
 #include "ui/JVRichView.h"
@@ -89,8 +89,7 @@ protected:
         ScreenTest::SetUp();
         imageHost_.pointServiceAt(kImageHostKey, portal()->origin() + "/");
         DeviceInitIdRefetcher::sharedInstance();
-        ZVSetLogLevel(7);
-        ZVConsole::setSink([this](std::string_view s) {
+        console_.emplace(pftest::everyLogLine, [this](std::string_view s) {
             std::lock_guard lock(linesMutex);
             lines.emplace_back(s);
         });
@@ -100,7 +99,7 @@ protected:
         EXPECT_TRUE(router->notShown.empty()) << router->notShown.front();
         ZVSimpleHUD::hideAnimated(false);
         ScreenTest::TearDown();
-        ZVConsole::setSink(nullptr);
+        console_.reset();
         ApiServices::currentRunInfo().setUser(nullptr);
         imageHost_.restore();
     }
@@ -138,6 +137,7 @@ protected:
     std::shared_ptr<pftest::RegistryRouter> router = std::make_shared<pftest::RegistryRouter>();
     std::mutex linesMutex;
     std::vector<std::string> lines;
+    std::optional<pftest::ConsoleSink> console_;
     ScreenServices::Replacement services{
         {.router = router, .webImageManager = pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path()))}};
 };

@@ -346,7 +346,7 @@ TEST_F(HttpConnectionTest, RefusesCertificateOfAnUnconfiguredCa) {
                                     pftest::TestCertificates::generate("stranger CA"));
     stranger.respond("/", ScriptedResponse{.body = "x"});
     for (std::string extra : {server.caFile(), std::string()}) {
-        HttpConfiguration::setExtraCaFile(extra);
+        const pftest::TrustedCa trusted(extra);
         auto rec = ConnectionRecorder::run(HttpRequest(stranger.url("/")));
         ASSERT_TRUE(rec->error) << extra;
         EXPECT_EQ(rec->error->code(), HttpError::ServerCertificateUntrusted) << extra;
@@ -354,7 +354,7 @@ TEST_F(HttpConnectionTest, RefusesCertificateOfAnUnconfiguredCa) {
     }
     EXPECT_EQ(stranger.requestCount(), 0u);
     // Trusting its CA by configuration is what makes it work.
-    HttpConfiguration::setExtraCaFile(stranger.caFile());
+    const pftest::TrustedCa trustedStranger(stranger.caFile());
     EXPECT_TRUE(ConnectionRecorder::run(HttpRequest(stranger.url("/")))->finished);
 }
 

@@ -10,7 +10,6 @@
 #include "api/ApiServices.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
-#include "pf/net/HttpConfiguration.h"
 #include "api/DataEngine.h"
 #include "people/SendPrivateMsgTask.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -18,6 +17,7 @@
 #include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/runtime/Idle.h"
 
@@ -56,7 +56,6 @@ private:
 class PrivateMessageSendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         api_.pointServiceAt("APIBaseURL", server.baseUrl());
         const std::string all = ZVSandbox::libPath() + "/PMsg";
         if (pf::FileManager::exists(all)) pf::FileManager::remove(all);
@@ -67,7 +66,6 @@ protected:
     void TearDown() override {
         sender_.reset();
         api_.restore();
-        pf::HttpConfiguration::setExtraCaFile("");
     }
     bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
 
@@ -83,6 +81,7 @@ protected:
 
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pftest::ScopedConfiguration api_;
     std::optional<pftest::Installed> sender_;
     Posts sendReturns{PrivateMessageLocal::kNotificationMsgSendReturn};

@@ -8,7 +8,6 @@
 #include "pf/media/MoviePlayerController.h"
 #include "pf/media/MoviePlayerView.h"
 #include "pf/media/internal/HttpMediaSource.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/net/HttpRequest.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Button.h"
@@ -16,6 +15,7 @@
 #include "support/media/MediaFiles.h"
 #include "support/media/MoviePacing.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 
 using pf::MoviePlayerController;
@@ -107,7 +107,7 @@ TEST(MoviePlayer, PlaysAFileWithItsPicturesOnTheClockToTheEnd) {
 TEST(MoviePlayer, StreamsOverHttpsWithTheConfiguredCa) {
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     server.respond("/clip.mp4", {.status = 200,
                                  .body = pftest::MediaFiles::read(pftest::MediaFiles::video(0.5)).toString(),
                                  .contentType = "video/mp4"});
@@ -128,7 +128,7 @@ TEST(MoviePlayer, FailuresFinishWithAnError) {
     pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https,
                                     pftest::TestCertificates::generate("stranger CA"));
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     stranger.respond("/clip.mp4", {.status = 200, .body = "not reached"});
     const std::string urls[] = {stranger.url("/clip.mp4"), server.url("/missing.mp4"),
                                 pf::Url::fileUrl("/nonexistent/clip.mp4").absoluteString()};
@@ -227,7 +227,7 @@ std::vector<std::string> serveLiveStream(pftest::TestHttpServer& server, const s
 TEST(MoviePlayer, PlaysAnHttpLiveStreamSegmentBySegment) {
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     const std::string playlist = pftest::MediaFiles::liveStream(3.0, 1.0);
     ASSERT_FALSE(playlist.empty());
     const auto segments = serveLiveStream(server, playlist);
@@ -252,7 +252,7 @@ TEST(MoviePlayer, PlaysAnHttpLiveStreamSegmentBySegment) {
 TEST(MoviePlayer, ALivePlaylistIsReadAgainForItsNewSegments) {
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     const std::string path = pftest::MediaFiles::liveStream(3.0, 1.0);
     ASSERT_FALSE(path.empty());
     const std::string whole = pftest::MediaFiles::read(path).toString();
@@ -281,7 +281,7 @@ TEST(MoviePlayer, ALivePlaylistIsReadAgainForItsNewSegments) {
 TEST(MoviePlayer, APlaylistCutEndlessOrSilentFailsTheStream) {
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     const std::string start = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
     server.respond("/cut.m3u8", {.status = 200, .body = start + std::string(100000, '#'), .cutAfter = 5000});
     server.respond("/endless.m3u8", {.status = 200, .body = start, .endless = true});

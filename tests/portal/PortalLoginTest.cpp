@@ -3,13 +3,14 @@
 #include <cctype>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "PortalTestClient.h"
-#include "pf/net/HttpConfiguration.h"
 #include "portal/AccountService.h"
+#include "support/net/TrustedCa.h"
 #include "support/portal/RunningPortal.h"
 
 namespace pftest {
@@ -351,10 +352,11 @@ TEST(PortalRestart, KeepsItsCaAndStoreInTheDataFolder) {
         s << in.rdbuf();
         return s.str();
     };
+    std::optional<TrustedCa> trusted;  // the first portal's, which the second reuses
     {
         portal::Portal first(options);
         ASSERT_TRUE(first.start());
-        pf::HttpConfiguration::setExtraCaFile(first.caPath());
+        trusted.emplace(first.caPath());
         PortalTestClient client(first);
         ASSERT_TRUE(client.fetchDeviceKey());
         auto reg = client.enciphered("/login/pgv_register.json",

@@ -6,11 +6,10 @@
 
 #include "config/BuildInfo.h"
 #include "config/Keychain.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/PropertyList.h"
 #include "pf/foundation/UserDefaults.h"
+#include "support/zvkits/ConsoleSink.h"
 
 TEST(BuildInfo, FixedConstants) {
     EXPECT_EQ(BuildInfo::getProtocolVersionString(), "1.2.0");
@@ -43,15 +42,15 @@ TEST(BuildInfo, AppKeyHasTheConfiguredFormatAndCanBeOverridden) {
 
 TEST(Keychain, SaveTwiceKeepsTheSecondTextAndMissingKeysReadNil) {
     std::string console;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view text) { console += text; });
-    EXPECT_FALSE(Keychain::getStringForKey("kKeyOfUUIDInKeychain"));
-    Keychain::saveString("first", "kKeyOfUUIDInKeychain");
-    Keychain::saveString("E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "kKeyOfUUIDInKeychain");
-    EXPECT_EQ(Keychain::getStringForKey("kKeyOfUUIDInKeychain"), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-    Keychain::deleteStringForKey("kKeyOfUUIDInKeychain");
-    EXPECT_FALSE(Keychain::getStringForKey("kKeyOfUUIDInKeychain"));
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink sink(pftest::everyLogLine, [&](std::string_view text) { console += text; });
+        EXPECT_FALSE(Keychain::getStringForKey("kKeyOfUUIDInKeychain"));
+        Keychain::saveString("first", "kKeyOfUUIDInKeychain");
+        Keychain::saveString("E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "kKeyOfUUIDInKeychain");
+        EXPECT_EQ(Keychain::getStringForKey("kKeyOfUUIDInKeychain"), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+        Keychain::deleteStringForKey("kKeyOfUUIDInKeychain");
+        EXPECT_FALSE(Keychain::getStringForKey("kKeyOfUUIDInKeychain"));
+    }
     // The device UUID is an identifier: the log names it only as "***".
     EXPECT_NE(console.find("保存UUID(update)成功:***"), std::string::npos) << console;
     EXPECT_EQ(console.find("E621E1F8"), std::string::npos);

@@ -3,16 +3,16 @@
 #include "TrackerFixture.h"
 
 #include <mutex>
+#include <optional>
 
 #include "Quantaflow/JovaStatManager.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "config/BuildInfo.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/runtime/ApplicationNotifications.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "support/portal/RunningPortal.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace {
 
@@ -21,18 +21,18 @@ protected:
     pf::Ref<JovaStatManager> stat;
     std::mutex linesMutex;
     std::vector<std::string> lines;
+    std::optional<pftest::ConsoleSink> console_;
 
     void SetUp() override {
         qftest::TrackerTest::SetUp();
-        ZVSetLogLevel(7);
-        ZVConsole::setSink([this](std::string_view text) {
+        console_.emplace(pftest::everyLogLine, [this](std::string_view text) {
             std::lock_guard lock(linesMutex);
             lines.emplace_back(text);
         });
     }
 
     void TearDown() override {
-        ZVConsole::setSink(nullptr);
+        console_.reset();
         qftest::TrackerTest::TearDown();
     }
 
@@ -184,16 +184,17 @@ TEST_F(FacadeTest, LogLinesAndUserOperations) {
 
 TEST_F(FacadeTest, LinesNamingAUserAreDebugOnly) {
     makeFacade();
-    ZVSetLogLevel(6);
-    stat->logUserLogin("u7", "小明");
-    stat->logRecommendUserFollow("u8", 1);
-    stat->logFriendInvite("u9", "小红", 4, true);
-    stat->logUserLogout("u7", "小明");
-    stat->logVideoPlay("u6", "小刚", "v1", "https://v.example/1.mp4");
-    stat->logSourceView("u5", "卡牌资讯", "", "");
-    stat->logSubjectView("s1", "炉石");
-    tracker->waitUntilIdle();
-    ZVSetLogLevel(7);
+    {
+        const pftest::LogLevel info(6);
+        stat->logUserLogin("u7", "小明");
+        stat->logRecommendUserFollow("u8", 1);
+        stat->logFriendInvite("u9", "小红", 4, true);
+        stat->logUserLogout("u7", "小明");
+        stat->logVideoPlay("u6", "小刚", "v1", "https://v.example/1.mp4");
+        stat->logSourceView("u5", "卡牌资讯", "", "");
+        stat->logSubjectView("s1", "炉石");
+        tracker->waitUntilIdle();
+    }
     EXPECT_EQ(statLines(), (std::vector<std::string>{"[Stat] SubjectView: s1 - 炉石"}));
     // The events themselves are recorded all the same.
     EXPECT_GE(records().size(), 5u);

@@ -8,10 +8,10 @@
 #include "Quantaflow/DA_Base64.h"
 #include "Quantaflow/DA_NSCEncryption.h"
 #include "pf/foundation/Crypto.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Reachability.h"
 #include "portal/PortalCipher.h"
 #include "portal/StatisticsReceiver.h"
+#include "support/net/TrustedCa.h"
 #include "support/portal/RunningPortal.h"
 
 namespace {
@@ -187,7 +187,7 @@ TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
 }
 
 TEST_F(UploadTest, UntrustedReceiverIsNotSentAnything) {
-    pf::HttpConfiguration::setExtraCaFile("");  // the receiver's CA is not trusted now
+    const pftest::TrustedCa systemOnly("");  // the receiver's CA is not trusted now
     start();
     tracker->upload();
     tracker->waitUntilIdle();

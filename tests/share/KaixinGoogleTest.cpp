@@ -3,7 +3,6 @@
 // announced only with a token, and the platform bound only once the e-mail arrived.
 #include <gtest/gtest.h>
 
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenGoog_Reader.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_KaiXin.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -11,6 +10,7 @@
 #include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 using namespace sharetest;
 
@@ -19,7 +19,6 @@ namespace {
 class KaixinGoogle : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         for (const char* name : {"KaixinApiBase", "GoogleAccountsCnBase", "GoogleAccountsBase", "GoogleApiBase"})
             hosts_.pointServiceAt(std::string("Share") + name, server.baseUrl());
         std::vector<agentItemInfo> table(10);
@@ -49,6 +48,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pftest::ScopedConfiguration hosts_;
     Events events;
     std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);

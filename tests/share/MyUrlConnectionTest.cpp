@@ -3,11 +3,11 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "pf/foundation/Text.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/MyUrlConnection.h"
 #include "share/OpenPlatform/OPF_User.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ struct Sink : MyUrlConnectionDelegate {
 
 TEST(MyUrlConnection, ReportsWithItsFlagEvenWhenItsStarterLetsGo) {
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     server.respond("/up", {.status = 201, .body = "ok"});
     auto sink = std::make_shared<Sink>();
     EXPECT_FALSE(MyUrlConnection::createConnection(std::nullopt, sink));

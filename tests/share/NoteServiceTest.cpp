@@ -5,7 +5,6 @@
 
 #include "pf/foundation/Keychain.h"
 #include "pf/foundation/UserDefaults.h"
-#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/Evernote/NoteServiceSession.h"
 #include "share/OpenPlatform/Evernote/OpenNote_Evernote.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -13,6 +12,7 @@
 #include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 using namespace sharetest;
 
@@ -27,7 +27,6 @@ struct Stage {
 class NoteService : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         host = "127.0.0.1:" + std::to_string(server.port());
         OpenPlatformFactory::setUid(std::string("me"));
         NoteServiceSession::setSharedSessionHost(host, "ek", "es");
@@ -80,6 +79,7 @@ protected:
 
     std::shared_ptr<std::vector<Stage>> stages = std::make_shared<std::vector<Stage>>();
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     std::string host;
     pftest::ScopedConfiguration hosts_;
 };

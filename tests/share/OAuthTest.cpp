@@ -3,11 +3,11 @@
 #include <cstring>
 #include <set>
 
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/OAuth1/OAuth.h"
 #include "share/OpenPlatform/OAuth1/OAuthBase64.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -150,7 +150,6 @@ struct Recorder : OAuthObserver {
 
 class OAuthExchange : public ::testing::Test {
 protected:
-    void SetUp() override { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }
     pf::Ref<OAuth> makeSigner() {
         auto o = pf::make<OAuth>(pf::Dictionary{{"requst_token_base_url", server.url("/request_token")},
                                                 {"access_token_base_url", server.url("/access_token")},
@@ -163,6 +162,7 @@ protected:
         pf::RunLoop::current().runUntil([&] { return recorder->events.size() >= n; }, 10.0);
     }
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "pf/net/HttpConfiguration.h"
 #include "pf/net/HttpError.h"
 #include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/Evernote/NoteServiceSession.h"
@@ -15,6 +14,7 @@
 #include "share/OpenPlatform/OAuth1/OAuth.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 namespace {
 
@@ -52,15 +52,12 @@ const std::string kTooLarge = "code " + std::to_string(pf::HttpError::DataLength
 class ReplyLimits : public ::testing::Test {
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         OpenPlatformFactory::setUid(std::string("me"));
         NoteServiceSession::setSharedSessionHost("127.0.0.1:" + std::to_string(server.port()), "ek", "es");
     }
-    void TearDown() override {
-        NoteServiceSession::sharedSession()->logout();
-        pf::HttpConfiguration::setExtraCaFile("");
-    }
+    void TearDown() override { NoteServiceSession::sharedSession()->logout(); }
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
 };
 
 // One client started against `path`; what it holds stays alive until the test ends.

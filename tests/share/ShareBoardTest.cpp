@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "ShareScreenSupport.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
@@ -16,6 +15,7 @@
 #include "share/ShareInstall.h"
 #include "share/screens/JVShareListView.h"
 #include "support/screens/ScreenTest.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "ui/ScreenServices.h"
 
 using namespace sharetest;
@@ -31,14 +31,14 @@ protected:
     pf::Ref<StandInMessenger> weixin = pf::make<StandInMessenger>(StandInMessenger::Kind::Weixin);
     pf::Ref<StandInMessenger> qq = pf::make<StandInMessenger>(StandInMessenger::Kind::QQ);
     std::vector<std::string> statLines;
+    std::optional<pftest::ConsoleSink> console_;
 
     void SetUp() override {
         ScreenTest::SetUp();
         OpenApiServices::setMessengers(weixin, qq);
         pf::Application::sharedApplication().setDelegate(std::make_shared<GlueDelegate>());
         useRecordingPlatforms();
-        ZVSetLogLevel(7);
-        ZVConsole::setSink([this](std::string_view line) {
+        console_.emplace(pftest::everyLogLine, [this](std::string_view line) {
             if (auto p = line.find("[Stat]"); p != std::string_view::npos) {
                 auto text = std::string(line.substr(p));
                 statLines.push_back(text.substr(0, text.find_first_of("\r\n")));
@@ -51,7 +51,7 @@ protected:
         fastForwardBy(2.0);  // the HUDs fade
         for (auto& board : boards) board->removeFromSuperview();
         boards.clear();
-        ZVConsole::setSink(nullptr);
+        console_.reset();
         pf::Application::sharedApplication().setDelegate(nullptr);
         OpenApiServices::setMessengers(nullptr, nullptr);
         restorePlatforms();

@@ -4,14 +4,15 @@
 // and the showing screen hears of it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ShareScreenSupport.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/screens/JVShareListView.h"
 #include "support/base/ServiceAddress.h"
 #include "support/screens/ScreenTest.h"
+#include "support/zvkits/ConsoleSink.h"
 
 using namespace sharetest;
 
@@ -32,8 +33,7 @@ protected:
         account->nickName = "腾讯卡友";
         OpenDataManager::instance(std::string("e2e"))->update(2, account);
         OpenPlatformFactory::instance().reset();
-        ZVSetLogLevel(7);
-        ZVConsole::setSink([this](std::string_view line) {
+        console_.emplace(pftest::everyLogLine, [this](std::string_view line) {
             if (line.find("[Stat] NewsSNSShare") != std::string_view::npos) statLines.emplace_back(line);
         });
     }
@@ -42,7 +42,7 @@ protected:
         ui().window().endEditing(true);
         fastForwardBy(2.0);
         if (board) board->removeFromSuperview();
-        ZVConsole::setSink(nullptr);
+        console_.reset();
         OpenDataManager::instance(std::string("e2e"))->deleteAccount(2);
         OpenPlatformFactory::instance().reset();
         tencent_.restore();
@@ -51,6 +51,7 @@ protected:
 
     pf::Ref<JVShareListView> board;
     std::vector<std::string> statLines;
+    std::optional<pftest::ConsoleSink> console_;
     pftest::ScopedConfiguration tencent_;
 };
 

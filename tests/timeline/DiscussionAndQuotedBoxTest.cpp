@@ -4,9 +4,8 @@
 #include "TimelineTestSupport.h"
 
 #include "support/timeline/FakeSoundPlayer.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "model/DiscussInfoSummary.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "timeline/TimelineTheme.h"
 #include "timeline/cells/InfoSummaryDiscussCell.h"
 
@@ -76,8 +75,7 @@ TEST_F(DiscussionTest, QuotedBoxIsReplacedNotStacked) {
 
 TEST_F(DiscussionTest, ClipWithoutLengthAndClipWithoutUrl) {
     std::vector<std::string> lines;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view s) { lines.emplace_back(s); });
     auto cell = show(R"({"infoType":10,"audios":[{"url":"http://a.example/c.amr","duration":0}]})");
     EXPECT_TRUE(ui.isVisible(cell->audioButton()));
     EXPECT_FALSE(ui.isVisible(cell->dura()));
@@ -86,7 +84,6 @@ TEST_F(DiscussionTest, ClipWithoutLengthAndClipWithoutUrl) {
     show(R"({"infoType":10,"audios":[{"duration":3000}]})");
     EXPECT_FALSE(ui.isVisible(cell->audioButton()));
     cell->audioButtonPressed();
-    ZVConsole::setSink(nullptr);
     EXPECT_TRUE(owner->calls.empty());
     bool logged = false;
     for (const auto& l : lines) logged |= l.find("audio url = nil") != std::string::npos;
@@ -279,8 +276,7 @@ TEST_F(DiscussionTest, BoxOfEveryQuotedType) {
 
 TEST_F(DiscussionTest, ClipInTheBoxPausesWhilePlayingAndStartsOtherwise) {
     std::vector<std::string> lines;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view s) { lines.emplace_back(s); });
     auto cell =
         show(quoting(quotedOf(22, R"("audios":[{"url":"http://a.example/a.mp3","duration":8000,"resId":"ra"}])")));
     auto box = cell->quotedBox();
@@ -291,7 +287,6 @@ TEST_F(DiscussionTest, ClipInTheBoxPausesWhilePlayingAndStartsOtherwise) {
     ASSERT_TRUE(ui.tap(box->audioBtn()));
     EXPECT_EQ(player->calls.back(), "pause");
     EXPECT_FALSE(box->audioBtn()->isAnimating());
-    ZVConsole::setSink(nullptr);
     int events = 0;
     for (const auto& l : lines) events += l.find("[Stat] AudioPlay") != std::string::npos;
     EXPECT_EQ(events, 1);

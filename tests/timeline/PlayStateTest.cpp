@@ -4,8 +4,7 @@
 #include "TimelineTestSupport.h"
 
 #include "support/timeline/FakeSoundPlayer.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "timeline/cells/InfoSummaryAudioCell.h"
 #include "timeline/cells/InfoSummaryRadioCell.h"
 
@@ -58,8 +57,7 @@ TEST_F(PlayStateTest, OnlyTheMatchingClipAnimatesAndAPauseClearsIt) {
 
 TEST_F(PlayStateTest, ClipTapStopsAtOnceOrRecordsThePlay) {
     std::vector<std::string> lines;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view s) { lines.emplace_back(s); });
     table->show({summary(audio("a1", "http://a.example/1.mp3", 3000))});
     auto cell = table->cell<InfoSummaryAudioCell>(0);
     ASSERT_TRUE(ui.tap(cell->audioButton()));
@@ -68,7 +66,6 @@ TEST_F(PlayStateTest, ClipTapStopsAtOnceOrRecordsThePlay) {
     ASSERT_TRUE(ui.tap(cell->audioButton()));
     EXPECT_EQ(owner->last(), "audioPlay 0");
     EXPECT_FALSE(cell->audioButton()->isAnimating()) << "without waiting for the player";
-    ZVConsole::setSink(nullptr);
     int events = 0;
     for (const auto& l : lines) events += l.find("[Stat] AudioPlay") != std::string::npos;
     EXPECT_EQ(events, 1);

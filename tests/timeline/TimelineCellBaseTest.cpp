@@ -2,14 +2,13 @@
 // (own-user header, badges, counters, the three praise-row layouts) and the praise tap.
 #include "TimelineTestSupport.h"
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiNotifications.h"
 #include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "timeline/TimelineTheme.h"
 
 using namespace tltest;
@@ -71,12 +70,10 @@ TEST(TimelineFactory, UnknownTypeGetsThePlainCellAndALogLine) {
     pftest::UiDriver ui;
     pf::TableView table(pf::Rect(0, 0, 320, 480));
     std::vector<std::string> lines;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view t) { lines.emplace_back(t); });
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view t) { lines.emplace_back(t); });
     auto other = ofType(20);
     other->setInfoType(31);
     auto cell = InfoSummaryBaseCell::initWithInfoSummary(other, table);
-    ZVConsole::setSink(nullptr);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->reuseIdentifier(), "infotypeUnKnow");
     EXPECT_FALSE(pf::cast<InfoSummaryBaseCell>(cell));
@@ -191,8 +188,7 @@ TEST(TimelineCellBase, PraiseTapAsksTheOppositeAndRecordsTheEvent) {
     auto t = TimelineTable::in(ui);
     t->owner = owner;
     std::vector<std::string> lines;
-    ZVSetLogLevel(7);
-    ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });
+    const pftest::ConsoleSink console(pftest::everyLogLine, [&](std::string_view s) { lines.emplace_back(s); });
     for (bool praised : {false, true}) {
         auto s = summary(
             R"({"infoType":20,"infoId":"9","title":"标题","praiseCount":3,"user":{"userId":"5","nickname":"作者"}})");
@@ -205,7 +201,6 @@ TEST(TimelineCellBase, PraiseTapAsksTheOppositeAndRecordsTheEvent) {
         EXPECT_EQ(owner->last(), praised ? "praiseInfo 0" : "praiseInfo 1");
         EXPECT_EQ(s->praised(), praised) << "only the server's answer changes the flag";
     }
-    ZVConsole::setSink(nullptr);
     std::vector<std::string> stats;
     for (const auto& l : lines)
         if (l.find("[Stat]") != std::string::npos) stats.push_back(l);

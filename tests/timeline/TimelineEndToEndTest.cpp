@@ -9,11 +9,11 @@
 #include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "model/DiscussInfoSummary.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Screen.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "timeline/InfoSummaryOriginalInfoView.h"
 #include "timeline/cells/InfoSummaryDiscussCell.h"
 #include "timeline/cells/InfoSummaryTextOrPictureCell.h"
@@ -94,7 +94,7 @@ float laidOut(const RichAttributedLabel& label) {
 TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
-    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const pftest::TrustedCa trusted(server.caFile());
     const auto api = pftest::pointServiceAt("APIBaseURL", server.baseUrl());
     server.respond("/info/getInfoList.json",
                    {.status = 200, .body = withPictures(server), .contentType = "application/json"});
@@ -167,6 +167,4 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     auto box = InfoSummaryOriginalInfoView::getOriginalInfoViewWithInfoSummary(quoted, 300, 0);
     EXPECT_FLOAT_EQ(laidOut(*box->titleLabel()), quoted->originTitleHeight());
     EXPECT_FLOAT_EQ(laidOut(*box->contentLabel()), quoted->height());
-
-    pf::HttpConfiguration::setExtraCaFile("");
 }

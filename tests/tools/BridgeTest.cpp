@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
 #include "api/ApiConfiguration.h"
 #include "api/ApiServices.h"
@@ -24,6 +23,7 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
+#include "support/zvkits/ConsoleSink.h"
 #include "tools/bridge/JVNativeJsObject.h"
 #include "tools/bridge/JVToolCommandDelegate.h"
 #include "ui/ScreenServices.h"
@@ -51,7 +51,7 @@ std::string callback(const std::string& id, int code, const std::string& message
 // wires them, on a navigation controller the commands open screens from.
 class BridgeTest : public pftest::ScreenTest {
 protected:
-    BridgeTest() { ZVSetLogLevel(7); }
+    const pftest::LogLevel everyLine_{7};
     ~BridgeTest() override {
         pf::ScriptedWebViewBackend::clearPages();
         pf::Application::sharedApplication().setURLOpener(nullptr);

@@ -17,6 +17,7 @@
 #include "support/base/TempDir.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
@@ -144,7 +145,7 @@ TEST_F(ToolProbeWebKitTest, AnOnlineToolsAnswersNeverReachAnotherPage) {
     ASSERT_TRUE(pf::FileManager::writeFile(
         both, std::string_view(pf::FileManager::readFile(pf::HttpConfiguration::extraCaFile())->toString() +
                                pf::FileManager::readFile(server.caFile())->toString())));
-    const pftest::Installed trusted(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, both);
+    const pftest::TrustedCa trusted(both);
     const std::string elsewhere = "https://localhost:" + std::to_string(server.port());
     server.respond("/tool.html",
                    {.status = 200,

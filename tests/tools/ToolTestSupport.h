@@ -11,7 +11,6 @@
 
 #include "pf/foundation/FileManager.h"
 #include "model/JVToolServices.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Notification.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
@@ -19,6 +18,7 @@
 #include "pf/runtime/Thread.h"
 #include "support/base/Installed.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/tools/ZipBuilder.h"
 #include "tools/JVDB_Tool.h"
@@ -63,7 +63,6 @@ class ToolManagerTest : public ::testing::Test {
 
 protected:
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         // The tool store is the device's, shared by every test of the process: each starts
         // without stored tools and leaves none.
@@ -89,7 +88,6 @@ protected:
         JVToolManager::releaseInstance();
         JVDB_Tool::instance()->deleteAllToolRecord();
         server.stop();
-        pf::HttpConfiguration::setExtraCaFile("");
     }
 
     // Answers `path` with `body`, each request held until release() while `hold` is set.
@@ -128,6 +126,7 @@ protected:
 
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pf::Ref<JVToolManager> manager;
     pf::Ref<pf::Object> observer;
     std::vector<Event> events;

@@ -10,10 +10,10 @@
 
 #include "ZVKits/ZVFoundation/Extension.h"
 #include "ZVKits/ZVFoundation/JsonAddition.h"
-#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
 #include "support/base/TempDir.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace fs = std::filesystem;
 
@@ -67,12 +67,13 @@ TEST(FileManagerExtension, ListsOnlyPlainFiles) {
 
 TEST(FileManagerExtension, SkipBackupOnMissingPathIsSilentNo) {
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
     pftest::TempDir dir;
-    EXPECT_FALSE(Extension::addSkipBackupAttributeToItemAtPath(dir.file("nope")));
-    EXPECT_TRUE(console.empty());
-    EXPECT_TRUE(Extension::addSkipBackupAttributeToItemAtPath(dir.path()));
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink sink([&](std::string_view s) { console.emplace_back(s); });
+        EXPECT_FALSE(Extension::addSkipBackupAttributeToItemAtPath(dir.file("nope")));
+        EXPECT_TRUE(console.empty());
+        EXPECT_TRUE(Extension::addSkipBackupAttributeToItemAtPath(dir.path()));
+    }
 
     EXPECT_TRUE(Extension::createDirectoryAtPath(dir.file("x/y"), true, nullptr, false));
     EXPECT_TRUE(fs::is_directory(dir.file("x/y")));
@@ -106,7 +107,7 @@ TEST(ZVSandbox, FoldersAndAppSupport) {
 TEST(ZVPerformanceProfiler, WarnsOnlyAfterHalfASecond) {
     pftest::ManualClockFixture clock;
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
+    const pftest::ConsoleSink sink([&](std::string_view s) { console.emplace_back(s); });
     {
         ZVPerformanceProfiler p("https://h/fast");
         clock.advance(0.3);
@@ -123,7 +124,6 @@ TEST(ZVPerformanceProfiler, WarnsOnlyAfterHalfASecond) {
         p.restart();
         clock.advance(0.1);
     }
-    ZVConsole::setSink(nullptr);
     ASSERT_EQ(console.size(), 1u);
     EXPECT_EQ(console[0], std::string(54, '#') + "\r\n#    这个请求的时间有点长 = 0.8000秒，注意下!!!!!!!!!    #\r\n" +
                               std::string(53, '#'));

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
 #include "pf/foundation/Sandbox.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/net/HttpError.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/runtime/Idle.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace {
 
@@ -60,9 +60,6 @@ public:
 
 class ZVHTTPConnectionTest : public ::testing::Test {
 protected:
-    void SetUp() override { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }
-    void TearDown() override { pf::HttpConfiguration::setExtraCaFile(""); }
-
     pf::Ref<ZVHTTPConnection> make(const std::string& path) {
         auto c = ZVHTTPConnection::connectionWithUrl(server.url(path));
         c->setDelegate(listener);
@@ -73,6 +70,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pf::Ref<Listener> listener = pf::make<Listener>();
 };
 
@@ -201,14 +199,15 @@ TEST_F(ZVHTTPConnectionTest, MultipartBoundaryNeverOccursInTheBody) {
 TEST_F(ZVHTTPConnectionTest, MultipartPostReachesTheServer) {
     server.respond("/up", {.status = 200, .body = "ok"});
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
-    auto conn = make("/up");
-    conn->setHTTPMethod(ZVHTTPConnection::MultipartPOST);
-    conn->setParameters({{"uid", "7"}, {"img", pf::Data::fromString(std::string("\x00\x01\xff", 3))}});
-    conn->setCustomHeaders({{"Content-Type", "text/plain"}});
-    conn->start();
-    ASSERT_TRUE(runUntilEnded());
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink sink([&](std::string_view s) { console.emplace_back(s); });
+        auto conn = make("/up");
+        conn->setHTTPMethod(ZVHTTPConnection::MultipartPOST);
+        conn->setParameters({{"uid", "7"}, {"img", pf::Data::fromString(std::string("\x00\x01\xff", 3))}});
+        conn->setCustomHeaders({{"Content-Type", "text/plain"}});
+        conn->start();
+        ASSERT_TRUE(runUntilEnded());
+    }
     EXPECT_NE(std::find(console.begin(), console.end(),
                         "!!! Warning: content-type is found in the custom header fileds while form-data posting."),
               console.end());
@@ -347,7 +346,7 @@ TEST_F(ZVHTTPConnectionTest, WillResendKeepsTheConfiguration) {
 }
 
 TEST_F(ZVHTTPConnectionTest, TlsIsAlwaysVerified) {
-    pf::HttpConfiguration::setExtraCaFile("");
+    const pftest::TrustedCa systemOnly("");
     server.respond("/x", {.status = 200, .body = "x"});
     auto conn = make("/x");
     conn->start();

@@ -15,12 +15,12 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/KeyedArchiver.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/net/UrlCache.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/PlatformServices.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 namespace fs = std::filesystem;
 
@@ -77,9 +77,6 @@ public:
 
 class ZVHTTPDownloadTest : public ::testing::Test {
 protected:
-    void SetUp() override { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }
-    void TearDown() override { pf::HttpConfiguration::setExtraCaFile(""); }
-
     pf::Ref<ZVHTTPDownload> download(const std::string& path, const std::string& destination) {
         auto d = pf::make<ZVHTTPDownload>();
         d->setUrl(server.url(path));
@@ -97,6 +94,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pftest::TempDir dir;
     pf::Ref<DownloadListener> listener = pf::make<DownloadListener>();
 };

@@ -6,10 +6,10 @@
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPFileUpload.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/Idle.h"
 
 namespace fs = std::filesystem;
@@ -39,9 +39,6 @@ public:
 
 class ZVHTTPFileUploadTest : public ::testing::Test {
 protected:
-    void SetUp() override { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }
-    void TearDown() override { pf::HttpConfiguration::setExtraCaFile(""); }
-
     std::string writeFile(const std::string& name, const std::string& content) {
         std::ofstream(dir.file(name), std::ios::binary) << content;
         return dir.file(name);
@@ -64,6 +61,7 @@ protected:
     }
 
     pftest::TestHttpServer server;
+    const pftest::TrustedCa trusted_{server.caFile()};
     pftest::TempDir dir;
     pf::Ref<UploadListener> listener = pf::make<UploadListener>();
 };

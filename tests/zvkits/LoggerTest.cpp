@@ -14,6 +14,7 @@
 #include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "support/base/TempDir.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace fs = std::filesystem;
 
@@ -44,10 +45,9 @@ TEST(ZVLogger, FreshFileStartsWithHeaderThenBanner) {
 TEST(ZVLogger, LineFormatAndColouredConsoleCopy) {
     pftest::TempDir dir;
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
+    const pftest::ConsoleSink sink([&](std::string_view s) { console.emplace_back(s); });
     ZVLoggerImpl logger(dir.file("Logs"));
     logger.writeMessage("hello 世界", 6);
-    ZVConsole::setSink(nullptr);
 
     std::string text = readFile(dir.file("Logs/log.txt"));
     std::regex line(
@@ -62,7 +62,7 @@ TEST(ZVLogger, LineFormatAndColouredConsoleCopy) {
 TEST(ZVLogger, TagsAndColoursByLevel) {
     pftest::TempDir dir;
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
+    const pftest::ConsoleSink sink([&](std::string_view s) { console.emplace_back(s); });
     ZVLoggerImpl logger(dir.file("Logs"));
     const char* tags[] = {"<M>", "<A>", "<C>", "<E>", "<W>", "<N>", "<I>", "<D>"};
     const char* colours[] = {"fg255,0,0;",    "fg255,0,0;",   "fg255,0,0;", "fg255,0,0;",
@@ -73,30 +73,54 @@ TEST(ZVLogger, TagsAndColoursByLevel) {
         ASSERT_EQ(console.size(), 1u);
         EXPECT_EQ(console[0].rfind(std::string("\033[") + colours[level] + tags[level] + " ", 0), 0u) << level;
     }
-    ZVConsole::setSink(nullptr);
 }
 
 TEST(ZVLogger, LevelFiltering) {
     std::string path = ZVLogDirectory() + "/log.txt";
     EXPECT_EQ(ZVLogDirectory(), ZVSandbox::libPath() + "/Logs");
-    ZVSetLogLevel(6);
-    ZVLogDebug("debug-%d", 1);
-    ZVLogInfo("info-%d", 2);
-    std::string text = readFile(path);
-    EXPECT_EQ(text.find("debug-1"), std::string::npos);
-    EXPECT_NE(text.find("<I> "), std::string::npos);
-    EXPECT_NE(text.find("info-2"), std::string::npos);
-
-    ZVSetLogLevel(0);
-    ZVLogAlert("alert-x");
-    ZVLogEmergency("emergency-%s", "y");
-    text = readFile(path);
-    EXPECT_EQ(text.find("alert-x"), std::string::npos);
-    EXPECT_NE(text.find("<M> "), std::string::npos);
-    EXPECT_NE(text.find("emergency-y"), std::string::npos);
-
-    ZVSetLogLevel(9);
+    {
+        const pftest::LogLevel info(6);
+        ZVLogDebug("debug-%d", 1);
+        ZVLogInfo("info-%d", 2);
+        const std::string text = readFile(path);
+        EXPECT_EQ(text.find("debug-1"), std::string::npos);
+        EXPECT_NE(text.find("<I> "), std::string::npos);
+        EXPECT_NE(text.find("info-2"), std::string::npos);
+    }
+    {
+        const pftest::LogLevel emergency(0);
+        ZVLogAlert("alert-x");
+        ZVLogEmergency("emergency-%s", "y");
+        const std::string text = readFile(path);
+        EXPECT_EQ(text.find("alert-x"), std::string::npos);
+        EXPECT_NE(text.find("<M> "), std::string::npos);
+        EXPECT_NE(text.find("emergency-y"), std::string::npos);
+    }
+    const pftest::LogLevel pastTheLast(9);
     EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), 7u);
+}
+
+// A test's sink and level go back to what was there when its scope ends, one scope inside
+// another: a sink that stayed would write into the locals of a test that is gone.
+TEST(ZVConsole, ScopedSinksAndLevelsPutBackWhatTheyFound) {
+    const bool sinkBefore = static_cast<bool>(ZVConsole::sink());
+    const uint32_t levelBefore = ZVLoggerImpl::sharedInstance().logLevel();
+    std::vector<std::string> outer, inner;
+    {
+        const pftest::LogLevel info(6);
+        const pftest::ConsoleSink first([&](std::string_view s) { outer.emplace_back(s); });
+        {
+            const pftest::ConsoleSink second(pftest::everyLogLine, [&](std::string_view s) { inner.emplace_back(s); });
+            EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), 7u);
+            ZVConsole::write("to the inner sink");
+        }
+        EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), 6u);
+        ZVConsole::write("to the outer sink");
+    }
+    EXPECT_EQ(static_cast<bool>(ZVConsole::sink()), sinkBefore);
+    EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), levelBefore);
+    EXPECT_EQ(inner, std::vector<std::string>{"to the inner sink"});
+    EXPECT_EQ(outer, std::vector<std::string>{"to the outer sink"});
 }
 
 TEST(ZVLogger, RollsOverAfterOneMebibyte) {

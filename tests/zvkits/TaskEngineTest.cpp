@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVCrashReporter.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVTask/ZVRunningTasks.h"
@@ -24,6 +23,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace {
 
@@ -306,9 +306,10 @@ TEST(ZVTaskEngine, RegistryAndQueues) {
     }
 
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
-    task->run();  // on the main thread: a programming error, told on the console
-    ZVConsole::setSink(nullptr);
+    {
+        const pftest::ConsoleSink sink([&](std::string_view s) { console.emplace_back(s); });
+        task->run();  // on the main thread: a programming error, told on the console
+    }
     ASSERT_FALSE(console.empty());
     EXPECT_EQ(console[0], "The run method in ZVTask should never be called in main thread");
     running.removeAllTasks();
@@ -343,7 +344,7 @@ TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
     pid_t pid = fork();
     if (pid == 0) {
         ZVCrashReporter::sharedInstance();
-        ZVConsole::setSink(
+        const pftest::ConsoleSink sink(
             [consoleFile](std::string_view s) { std::ofstream(consoleFile, std::ios::app) << s << "\n"; });
         ZVTaskEngine::sharedInstance().runTask(pf::make<ThrowingTask>(pf::Action(), pf::Value()));
         // Waits for the abort; an engine that never aborts ends the child by the alarm instead.

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "support/base/WithoutFiles.h"
+#include "support/zvkits/ConsoleSink.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +94,7 @@ TEST(ZVUserDefaults, WrongKindsAndDamageReadEmpty) {
     ZVUserDefaults ud;
     ASSERT_TRUE(ud.prepareWithUser(std::string("u1")));
     std::vector<std::string> console;
-    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
+    const pftest::ConsoleSink sink([&](std::string_view s) { console.emplace_back(s); });
     ud.setString(std::string("plain text"), "s");
     EXPECT_FALSE(ud.arrayForKey("s"));
     EXPECT_FALSE(console.empty());  // the unarchiving failure is told
@@ -113,7 +113,6 @@ TEST(ZVUserDefaults, WrongKindsAndDamageReadEmpty) {
     }
     ud.setData(pf::Data::fromString("\xff\xfe"), "bad");
     EXPECT_FALSE(ud.stringForKey("bad"));
-    ZVConsole::setSink(nullptr);
 }
 
 TEST(ZVUserDefaults, OneRowPerKeyAndRemoval) {

@@ -57,4 +57,9 @@ void setSink(std::function<void(std::string_view)> sink) {
     sinkRef() = std::move(sink);
 }
 
+std::function<void(std::string_view)> sink() {
+    std::lock_guard lock(sinkMutex());
+    return sinkRef();
+}
+
 }  // namespace ZVConsole

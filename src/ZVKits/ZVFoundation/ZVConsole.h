@@ -15,5 +15,7 @@ void write(std::string_view text);
 void writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Replaces the console; nullptr restores standard error.
 void setSink(std::function<void(std::string_view)> sink);
+// The sink in place (empty for standard error), for a test to put back when it is done.
+std::function<void(std::string_view)> sink();
 
 }  // namespace ZVConsole

@@ -15,14 +15,13 @@
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"
 #include "pf/net/CookieStorage.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/api/Recorders.h"
 #include "support/api/SessionAsFound.h"
-#include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/runtime/Idle.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -47,7 +46,7 @@ inline pftest::ScriptedResponse json(const std::string& body, int status = 200) 
 class ApiServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        serverCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, server.caFile());
+        serverCa_.emplace(server.caFile());
         api_.pointServiceAt("APIBaseURL", server.baseUrl());
     }
     void TearDown() override {
@@ -69,7 +68,7 @@ protected:
     pf::Ref<Observer> observer = pf::make<Observer>();
 
 private:
-    std::optional<pftest::Installed> serverCa_;
+    std::optional<pftest::TrustedCa> serverCa_;
     pftest::ScopedConfiguration api_;
 };
 

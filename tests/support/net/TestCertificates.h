@@ -1,6 +1,6 @@
 // Certificates made for one test run: a self-signed CA and a server certificate for 127.0.0.1
 // and localhost signed by it, written as PEM files into a temporary folder. The client trusts the
-// CA through configuration (pf::HttpConfiguration::setExtraCaFile), never by turning checks off.
+// CA through configuration (pftest::TrustedCa, "support/net/TrustedCa.h"), never by turning checks off.
 #pragma once
 
 #include <memory>

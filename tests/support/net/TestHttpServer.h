@@ -2,7 +2,7 @@
 // answers each path as the test scripted it and records every request for assertions.
 //
 //   pftest::TestHttpServer server;                       // HTTPS with the run's test CA
-//   pf::HttpConfiguration::setExtraCaFile(server.caFile());
+//   const pftest::TrustedCa trusted(server.caFile());    // "support/net/TrustedCa.h"
 //   server.respond("/hello", {.status = 200, .body = "hi"});
 //   ... client requests server.url("/hello?a=1") ...
 //   EXPECT_EQ(server.requests()[0].param("a"), "1");

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "pf/net/HttpConfiguration.h"
-
 namespace pftest {
 
 portal::Options RunningPortal::defaultOptions() {
@@ -17,7 +15,7 @@ RunningPortal::RunningPortal(portal::Options options) {
     portal_ = std::make_unique<portal::Portal>(std::move(options));
     std::string error;
     if (!portal_->start(&error)) throw std::runtime_error("local portal did not start: " + error);
-    trustedCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, portal_->caPath());
+    trustedCa_.emplace(portal_->caPath());
 }
 
 RunningPortal::~RunningPortal() { portal_->stop(); }

@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "portal/Portal.h"
-#include "support/base/Installed.h"
 #include "support/base/TempDir.h"
+#include "support/net/TrustedCa.h"
 
 namespace pftest {
 
@@ -34,7 +34,7 @@ public:
 private:
     TempDir data_{"pfportal"};
     std::unique_ptr<portal::Portal> portal_;
-    std::optional<Installed> trustedCa_;
+    std::optional<TrustedCa> trustedCa_;
 };
 
 }  // namespace pftest

@@ -8,7 +8,6 @@
 #include "api/DataEngine.h"
 #include "pf/foundation/Text.h"
 #include "pf/net/CookieStorage.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Timer.h"
@@ -97,8 +96,7 @@ void ScreenTest::SetUp() {
             break;
         case ScreenServer::Scripted:
             server_ = std::make_unique<TestHttpServer>();
-            serverCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile,
-                              server_->caFile());
+            serverCa_.emplace(server_->caFile());
             addresses_.pointServiceAt(kApiBaseUrlKey, server_->baseUrl());
             pointSideServicesAt(addresses_, server_->baseUrl(), server_->url("/receiver"));
             break;

@@ -39,9 +39,9 @@
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 #include "pf/ui/ViewController.h"
 #include "support/api/SessionAsFound.h"
-#include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/Idle.h"
 #include "support/ui/UiDriver.h"
@@ -153,7 +153,7 @@ private:
     ScreenServer serverKind_;
     std::unique_ptr<RunningPortal> portal_;
     std::unique_ptr<TestHttpServer> server_;
-    std::optional<Installed> serverCa_;
+    std::optional<TrustedCa> serverCa_;
     ScopedConfiguration addresses_;
     std::unique_ptr<UiDriver> ui_;
     std::unique_ptr<ScreenServices::Replacement> services_;

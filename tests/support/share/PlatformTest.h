@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "pf/foundation/Text.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
@@ -18,9 +17,9 @@
 #include "share/OpenPlatform/OpenPlatformBase.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"
-#include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
+#include "support/net/TrustedCa.h"
 
 namespace sharetest {
 
@@ -122,7 +121,7 @@ protected:
     virtual void pointHostsAtServer() = 0;
 
     void SetUp() override {
-        serverCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, server.caFile());
+        serverCa_.emplace(server.caFile());
         pointHostsAtServer();
         std::vector<agentItemInfo> table(10);
         table[size_t(row_.id)] = row_;
@@ -166,7 +165,7 @@ protected:
 private:
     agentItemInfo row_;
     BoundAccount account_;
-    std::optional<pftest::Installed> serverCa_;
+    std::optional<pftest::TrustedCa> serverCa_;
 };
 
 }  // namespace sharetest
