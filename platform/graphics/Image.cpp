@@ -98,7 +98,8 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
             return nullptr;
     }
     if (!b) {
-        setError(error, why == detail::kPastTheLimit ? Image::TooLarge : Image::Malformed, why);
+        const bool past = why == detail::kPastTheLimit || why == detail::kPastTheCost;
+        setError(error, past ? Image::TooLarge : Image::Malformed, why);
         return nullptr;
     }
     // A header that told nothing is judged by what it became.

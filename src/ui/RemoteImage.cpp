@@ -88,7 +88,6 @@ pf::Size sizeToShow(pf::Size asked, pf::Size own) {
     return pf::Screen::main().bounds().size;
 }
 
-
 }  // namespace
 
 namespace RemoteImage {

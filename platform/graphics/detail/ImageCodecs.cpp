@@ -346,7 +346,7 @@ bool runJpegDecode(JpegDecode& d, const Data& data, const DecodeRequest& request
         return false;
     }
     if (coefficientBytes(cinfo) > std::min(request.maxPixels, kMaxImagePixels) * 4) {
-        std::snprintf(d.err.message, sizeof d.err.message, "%s", kPastTheLimit);
+        std::snprintf(d.err.message, sizeof d.err.message, "%s", kPastTheCost);
         return false;
     }
     if (request.fits()) chooseJpegScale(cinfo, request, d.orientation >= 5);

@@ -28,6 +28,8 @@ constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
 // rest (fittedSize). Inside, the picture is only needed as large as it shows whole within the fit.
 // The reason a decoder gives when the limit, not damage, refused the picture.
 inline constexpr const char* kPastTheLimit = "the picture has more pixels than allowed";
+// The reason when what decoding it would hold (a progressive JPEG's coefficients) refused it.
+inline constexpr const char* kPastTheCost = "the picture costs more to decode than allowed";
 // Why a picture (or a GIF frame) of this size is refused, or null.
 const char* sizeFault(int64_t width, int64_t height, int64_t maxPixels);
 
