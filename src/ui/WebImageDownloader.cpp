@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "api/ImageRedirect.h"
 #include "api/PictureDecoding.h"
@@ -238,6 +239,10 @@ bool WebImageDownloader::isPermanentFailure(const pf::Error& error) {
 void WebImageDownloader::connectionDidReceiveResponse(pf::HttpConnection&, const pf::HttpResponse& response) {
     status_ = response.statusCode();
     imageData_ = pf::Data();
+    // A screenful of photos arrives at once and waits for its turn to decode: each is held at
+    // its length, not at what doubling its buffer as it grew left.
+    const int64_t announced = response.expectedContentLength();
+    if (announced > 0 && announced <= kMaxBytes) imageData_.vector().reserve(size_t(announced));
 }
 
 void WebImageDownloader::connectionDidReceiveData(pf::HttpConnection&, const pf::Data& data) {
@@ -263,8 +268,9 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
     }
     if (auto d = delegate()) d->imageDownloaderDidFinish(*this);
     auto self = this->self<WebImageDownloader>();
+    // Handed over, not copied: the bytes wait for their decoding turn once, not twice.
     finishDownload(
-        url_.absoluteString(), imageData_,
+        url_.absoluteString(), std::exchange(imageData_, pf::Data()),
         [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
             if (self->cancelled_) return self->finished();
             auto d = self->delegate();

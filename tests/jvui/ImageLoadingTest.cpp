@@ -3,6 +3,7 @@
 // loaders with their placeholders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "ScreenDoubles.h"
@@ -335,6 +336,28 @@ TEST(ImageLoading, AManagerThatIsGoneEndsItsDownloads) {
     EXPECT_EQ(transfers.count(), 0) << "the old manager's download ended with it";
     pftest::runUntilIdle();
     EXPECT_EQ(loader->calls, 0) << "and reported nothing";
+}
+
+// A screenful of photos arrives faster than it decodes, each waiting with its bytes: at most six
+// are in hand at once, the others wait their turn, and every one arrives.
+TEST(ImageLoading, AtMostSixPicturesAreInHandAtOnce) {
+    ImageLoadingFixture f;
+    const pf::Activity& transfers = pf::Activity::named("http transfers");
+    std::vector<pf::Ref<Loader>> loaders;
+    for (int i = 0; i < 9; ++i) {
+        const std::string path = "/s" + std::to_string(i) + ".png";
+        f.server.respond(path, {.status = 200, .body = pngOf(twoTone(10)), .contentType = "image/png", .delay = 0.2});
+        loaders.push_back(pf::make<Loader>());
+        f.manager->downloadWithURL(f.url(path), loaders.back());
+    }
+    int most = 0;
+    ASSERT_TRUE(pftest::runUntil([&] {
+        most = std::max(most, int(transfers.count()));
+        return std::all_of(loaders.begin(), loaders.end(), [](const auto& l) { return l->calls > 0; });
+    }));
+    EXPECT_EQ(most, int(WebImageManager::kMaxActiveDownloads));
+    for (const auto& l : loaders) EXPECT_TRUE(l->image);
+    EXPECT_EQ(f.manager->runningDownloads(), 0u);
 }
 
 TEST(ImageLoading, CacheStaysWithinItsBytesAndEmptiesOnMemoryWarning) {
