@@ -71,7 +71,8 @@ Image::Image(int width, int height, float scale, PixelBytes premultiplied)
 namespace {
 
 // The one decoder behind both entries; drawings are rendered only for our own artwork.
-Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels, bool drawings, Size fit) {
+Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels, bool drawings, Size fit,
+                  Image::Fitting fitting) {
     auto tooLarge = [maxPixels](double width, double height) { return width * height > double(maxPixels); };
     if (auto announced = Image::announcedPixelSize(data); announced && tooLarge(announced->width, announced->height)) {
         setError(error, Image::TooLarge, "the picture has more pixels than allowed");
@@ -84,7 +85,7 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
     std::optional<detail::Bitmap> b;
     const detail::DecodeRequest request{std::min(maxPixels, detail::kMaxImagePixels),
                                         std::max(0, int(std::lround(fit.width))),
-                                        std::max(0, int(std::lround(fit.height)))};
+                                        std::max(0, int(std::lround(fit.height))), fitting == Image::Fitting::Inside};
     switch (format) {
         case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why, request); break;
         case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why, request); break;
@@ -97,7 +98,8 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
             return nullptr;
     }
     if (!b) {
-        setError(error, why == detail::kPastTheLimit ? Image::TooLarge : Image::Malformed, why);
+        const bool past = why == detail::kPastTheLimit || why == detail::kPastTheCost;
+        setError(error, past ? Image::TooLarge : Image::Malformed, why);
         return nullptr;
     }
     // A header that told nothing is judged by what it became.
@@ -108,7 +110,7 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
     scale = scale > 0 ? scale : 1;
     if (!request.fits()) return fromBitmap(std::move(*b), scale);
     // What the decoder could not leave out is scaled away here, before anyone keeps it.
-    const detail::PixelSize fitted = detail::fittedSize(b->width, b->height, request.fitWidth, request.fitHeight);
+    const detail::PixelSize fitted = detail::fittedSize(b->width, b->height, request);
     const int width = b->width, height = b->height;
     auto decoded = fromBitmap(std::move(*b), scale);
     if (fitted.width == width && fitted.height == height) return decoded;
@@ -116,7 +118,8 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
                   double(fitted.height) / height, 0, 0);
 }
 
-Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageLimits limits, bool drawings, Size fit) {
+Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageLimits limits, bool drawings, Size fit,
+                      Image::Fitting fitting = Image::Fitting::Cover) {
     Error readError;
     auto bytes = FileManager::readFileWithLimit(path, uint64_t(std::max<int64_t>(limits.fileBytes, 0)), &readError);
     if (!bytes) {
@@ -124,17 +127,19 @@ Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageL
         else setError(error, Image::FileUnreadable, "cannot read " + path);
         return nullptr;
     }
-    return decode(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels, drawings, fit);
+    return decode(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels, drawings, fit, fitting);
 }
 
 }  // namespace
 
-Ref<Image> Image::fromData(const Data& data, float scale, Error* error, int64_t maxPixels, Size fitPixels) {
-    return decode(data, scale, error, maxPixels, false, fitPixels);
+Ref<Image> Image::fromData(const Data& data, float scale, Error* error, int64_t maxPixels, Size fitPixels,
+                           Fitting fitting) {
+    return decode(data, scale, error, maxPixels, false, fitPixels, fitting);
 }
 
-Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error, ImageLimits limits, Size fitPixels) {
-    return decodeFile(path, scale, error, limits, false, fitPixels);
+Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error, ImageLimits limits, Size fitPixels,
+                           Fitting fitting) {
+    return decodeFile(path, scale, error, limits, false, fitPixels, fitting);
 }
 
 Ref<Image> Image::fromArtworkFile(const std::string& path, float scale, Error* error, ImageLimits limits) {

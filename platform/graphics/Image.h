@@ -51,21 +51,26 @@ public:
     // Unsupported: a drawing that uses what has no bound on its cost (filters, other documents,
     // entities; see fromSVG).
     enum ErrorCode : int64_t { UnknownFormat = 1, Malformed = 2, FileUnreadable = 3, TooLarge = 4, Unsupported = 5 };
+    // How a picture decoded for a fit size relates to it: covering it, or shown whole within it.
+    enum class Fitting { Cover, Inside };
 
     // A picture from outside: PNG, JPEG or GIF, told apart by their first bytes. Nothing (and
     // the error, when asked) for anything else (UnknownFormat; an SVG drawing too, without
     // being parsed), a damaged file, or a picture of more than maxPixels (TooLarge, before
-    // decoding when the header tells its size; a GIF frame past it too).
+    // decoding when the header tells its size; a GIF frame past it too; a progressive JPEG whose
+    // coefficients, kept whole while it decodes, would cost more than maxPixels decoded would).
     // With a fit (pixels; a side of 0 left free) the picture is only wanted as large as it is
     // shown: it comes scaled down, keeping its aspect, to the smallest size that covers the fit
     // (never enlarged), and is made at that size while it decodes where the format allows (a
-    // JPEG at a reduced scale, a PNG row by row), so its full size is never held.
+    // JPEG at a reduced scale, a PNG row by row), so its full size is never held. Fitted Inside,
+    // it comes at the largest size that shows it whole within the fit, as an aspect-fit view does.
     static Ref<Image> fromData(const Data& data, float scale = 1, Error* error = nullptr,
-                               int64_t maxPixels = ImageLimits().pixels, Size fitPixels = {});
+                               int64_t maxPixels = ImageLimits().pixels, Size fitPixels = {},
+                               Fitting fitting = Fitting::Cover);
     // As fromData; the scale is read from the name ("icon@2x.png" is scale 2) unless given. A
     // file larger than the limit is refused (TooLarge) without reading it.
     static Ref<Image> fromFile(const std::string& path, float scale = 0, Error* error = nullptr,
-                               ImageLimits limits = {}, Size fitPixels = {});
+                               ImageLimits limits = {}, Size fitPixels = {}, Fitting fitting = Fitting::Cover);
     // Our own artwork: a file of the bundle's resources or of an installed theme package. As
     // fromFile, and a file holding an SVG drawing (whatever its name) is rendered as fromSVG does,
     // within limits.pixels.

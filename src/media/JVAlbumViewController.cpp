@@ -94,7 +94,7 @@ void AlbumImageView::onImageResult(pf::Ref<ZVTaskResult> result) {
     }
     // The placeholder stays while the picture decodes.
     decoding_ = pf::Action(self<AlbumImageView>(), &AlbumImageView::onImageDecoded);
-    RemoteImage::decodeDownloadedFile(result->data().stringValue(), decoding_);
+    RemoteImage::decodeDownloadedFile(result->data().stringValue(), decoding_, RemoteImage::kWholePicture);
 }
 
 void AlbumImageView::onImageDecoded(pf::Ref<pf::Image> image) {

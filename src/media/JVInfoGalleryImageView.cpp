@@ -76,7 +76,8 @@ void JVInfoGalleryImageView::downloadDidFinish(ZVHTTPDownload& download, const s
     download_ = nullptr;
     // The spinner keeps turning while the picture decodes.
     decoding_ = pf::Action(self<JVInfoGalleryImageView>(), &JVInfoGalleryImageView::onImageDecoded);
-    RemoteImage::decodeDownloadedFile(filePath, decoding_);
+    // Shown whole within the tile: decoded no larger than the tile shows it.
+    RemoteImage::decodeDownloadedFile(filePath, decoding_, imageView_->bounds().size, pf::Image::Fitting::Inside);
 }
 
 void JVInfoGalleryImageView::onImageDecoded(pf::Ref<pf::Image> image) {

@@ -109,7 +109,7 @@ void ZVGalleryPhotoView::downloadDidFinish(ZVHTTPDownload& download, const std::
     download_ = nullptr;
     // The spinner keeps turning while the picture decodes.
     decoding_ = pf::Action(self<ZVGalleryPhotoView>(), &ZVGalleryPhotoView::onImageDecoded);
-    RemoteImage::decodeDownloadedFile(filePath, decoding_);
+    RemoteImage::decodeDownloadedFile(filePath, decoding_, RemoteImage::kWholePicture);
 }
 
 void ZVGalleryPhotoView::onImageDecoded(pf::Ref<pf::Image> image) {

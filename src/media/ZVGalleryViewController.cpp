@@ -365,7 +365,8 @@ void ZVGalleryViewController::saveImage(const std::string& filePath) {
                 return;
             }
             pf::PhotoAlbum::saveImage(*image, answer);
-        }));
+        }),
+        RemoteImage::kWholePicture);
 }
 
 void ZVGalleryViewController::downloadDidFail(ZVHTTPDownload& download, const pf::Error&) {

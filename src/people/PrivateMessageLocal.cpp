@@ -1,13 +1,14 @@
 #include "people/PrivateMessageLocal.h"
 
 #include <atomic>
+#include <utility>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/ApiServices.h"
 #include "api/DataEngine.h"
-#include "api/PictureLimits.h"
+#include "api/PictureDecoding.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
@@ -227,6 +228,8 @@ void PrivateMessageLocal::downloadImageObserver(const pf::Action& observer) {
     state_ = kStateImageLoading;
     if (imgDownTask_) imgDownTask_->cancel();
     imgDownTask_.reset();
+    photoDecoding_.detach();
+    photoDecoding_ = {};
     imgDownTask_ = ApiServices::currentDataEngine().downloadImageWithUrl(
         url, "", pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::onDownloadPhotoResult), pf::Value());
 }
@@ -238,12 +241,25 @@ void PrivateMessageLocal::onDownloadPhotoResult(pf::Ref<ZVTaskResult> result, pf
         if (total != 0) ZVLogDebug("下载图片 :%.f", result->data()["receivedSize"].doubleValue() / total * 100);
         return;
     }
-    pf::Ref<pf::Image> image = result->isSuccess()
-                                   ? pf::Image::fromFile(result->data().stringValue(), 0, nullptr,
-                                                         {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels})
-                                   : nullptr;
+    if (!result->isSuccess()) return photoLoaded(result, nullptr);
+    // Decoded off the main thread, and only as large as the bubble shows it: the whole picture,
+    // whatever its size, is read only when the viewer opens it.
+    photoResult_ = result;
+    photoDecoding_ = pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::onPhotoDecoded);
+    const float scale = screenScale();
+    PictureDecoding::decodeFile(result->data().stringValue(), photoDecoding_,
+                                {kBubblePictureWidth * scale, kBubblePictureHeight * scale},
+                                pf::Image::Fitting::Inside);
+}
+
+void PrivateMessageLocal::onPhotoDecoded(pf::Ref<pf::Image> image) {
+    photoDecoding_ = {};
+    photoLoaded(std::exchange(photoResult_, nullptr), std::move(image));
+}
+
+void PrivateMessageLocal::photoLoaded(const pf::Ref<ZVTaskResult>& result, pf::Ref<pf::Image> image) {
     if (image) {
-        thumbImage_ = image;
+        thumbImage_ = std::move(image);
         state_ = kStateImageLoaded;
     } else {
         state_ = kStateImageLoadFailed;

@@ -38,6 +38,10 @@ public:
     static constexpr const char* kNotificationImageLoadReturn = "Notification_ImageLoadReturn";
     static constexpr const char* kKeyOfResult = "result";
 
+    // The most of a picture a conversation bubble shows, in points: a received picture is kept no
+    // larger than it shows whole within that at the screen's scale.
+    static constexpr float kBubblePictureWidth = 203, kBubblePictureHeight = 100;
+
     PrivateMessageLocal() = default;  // init: the screen fills it
     ~PrivateMessageLocal() override;
     // initWithPrivateMessage: a wrapper of a server message (not local, state 0).
@@ -94,5 +98,9 @@ public:
 private:
     void postResult(const char* name, const pf::Ref<ZVTaskResult>& result);
     void dropSendTask();
+    void onPhotoDecoded(pf::Ref<pf::Image> image);
+    void photoLoaded(const pf::Ref<ZVTaskResult>& result, pf::Ref<pf::Image> image);
     bool listeningForLocalId_ = false;
+    pf::Ref<ZVTaskResult> photoResult_;  // the download whose picture is decoding
+    pf::Action photoDecoding_;
 };

@@ -147,7 +147,8 @@ void JVFullscreenImageViewer::onDownloadResult(pf::Ref<ZVTaskResult> result) {
     }
     // The spinner keeps turning while the picture decodes.
     decoding_ = pf::Action(self<JVFullscreenImageViewer>(), &JVFullscreenImageViewer::onImageDecoded);
-    RemoteImage::decodeDownloadedFile(result->data().stringValue(), decoding_);
+    // At most the screen shows it, turned either way: covering the viewer keeps it sharp in both.
+    RemoteImage::decodeDownloadedFile(result->data().stringValue(), decoding_, bounds().size);
 }
 
 void JVFullscreenImageViewer::onImageDecoded(pf::Ref<pf::Image> image) {

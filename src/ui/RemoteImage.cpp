@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "api/PictureLimits.h"
-#include "pf/runtime/DispatchQueue.h"
+#include "api/PictureDecoding.h"
+#include "pf/ui/Screen.h"
 #include "ui/Escaped.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/WebImageDownloader.h"
@@ -80,9 +80,12 @@ void cancel(const pf::ImageView* view) {
     WebImageManager::sharedManager()->cancelForDelegate(loader.get());
 }
 
-// The screen's scale is read on the main thread, so a decode elsewhere is given its pixels.
-pf::Ref<pf::Image> downloadedFileAtPixels(const std::string& path, pf::Size fitPixels) {
-    return pf::Image::fromFile(path, 0, nullptr, {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels}, fitPixels);
+// A size asked for as it stands; nothing asked for, the view's; a view not laid out yet may
+// still become as large as the screen, and no larger.
+pf::Size sizeToShow(pf::Size asked, pf::Size own) {
+    if (asked.width > 0 || asked.height > 0) return asked;
+    if (own.width > 0 && own.height > 0) return own;
+    return pf::Screen::main().bounds().size;
 }
 
 }  // namespace
@@ -99,7 +102,8 @@ void setImageWithURL(const pf::Ref<pf::ImageView>& view, const std::optional<pf:
     auto loader = pf::make<RemoteImageLoader>(view);
     loads()[view.get()] = loader;
     loader->starting = true;
-    WebImageManager::sharedManager()->downloadWithURL(url, loader, options, {}, shownPixels(shownSize));
+    WebImageManager::sharedManager()->downloadWithURL(url, loader, options, {},
+                                                      shownPixels(sizeToShow(shownSize, view->bounds().size)));
     loader->starting = false;
 }
 
@@ -138,17 +142,13 @@ size_t pendingLoads() {
     return loads().size();
 }
 
-pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path, pf::Size shownSize) {
-    return downloadedFileAtPixels(path, shownPixels(shownSize));
+// The screen's scale is read here, on the main thread, so the decode is given its pixels.
+void decodeDownloadedFile(const std::string& path, pf::Action done, pf::Size shownSize, pf::Image::Fitting fitting) {
+    PictureDecoding::decodeFile(path, std::move(done), shownPixels(sizeToShow(shownSize, {})), fitting);
 }
 
-void decodeDownloadedFile(const std::string& path, pf::Action done, pf::Size shownSize) {
-    const pf::Size fit = shownPixels(shownSize);
-    WebImageDownloader::decodingQueue().async([path, done = std::move(done), fit] {
-        if (!done.isValid()) return;
-        auto image = downloadedFileAtPixels(path, fit);
-        pf::DispatchQueue::main().async([done, image = std::move(image)] { done(image); });
-    });
+void decodeDownloadedFile(const std::string& path, pf::Action done, WholePicture) {
+    PictureDecoding::decodeFile(path, std::move(done), {});
 }
 
 pf::Size shownPixels(pf::Size shownSize) {

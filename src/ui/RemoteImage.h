@@ -1,9 +1,10 @@
 // Remote pictures in image views: the view shows the placeholder at once and the picture when
 // it arrives (a 0.15 s cross-dissolve; at once from memory). Each view has at most one load: a
 // new URL (or none) cancels the view's earlier load, so a reused cell never shows the picture of
-// the row it showed before. A load that names the size its picture is shown at (points; a side
-// of 0 left free) gets the picture decoded at that size times the screen's scale, not at the
-// size the server sent: a photo of 4096 x 4096 in a 90-point row costs 180 x 180 pixels.
+// the row it showed before. A picture is decoded at the size it is shown times the screen's
+// scale, never at the size the server sent: the size the load names (points; a side of 0 left
+// free), else the view's own at the call, else, for a view not laid out yet, the screen's (no
+// view shows more). A photo of 4096 x 4096 in a 90-point row costs 180 x 180 pixels.
 //
 //   RemoteImage::setImageWithURL(cover, Escaped::imageURLWithUnescapedString(url, {290, 160}),
 //                                JVUI::defaultImageOfSize({290, 160}));
@@ -47,18 +48,24 @@ void cancelCurrentImageLoad(const pf::Ref<pf::ImageView>& view);
 // Loads still waiting (tests).
 size_t pendingLoads();
 
+// What a caller asks for, by name, when it needs the picture at its own size: the zooming
+// viewers and the save to the album.
+struct WholePicture {};
+inline constexpr WholePicture kWholePicture{};
+
 // The picture a download left in a file (DataEngine::downloadImageWithUrl, a gallery's), decoded
-// within every picture's limits (api/PictureLimits.h): null for a file or a picture past them,
-// as for a file that holds no picture. With a shown size (points; a side of 0 left free) it is
-// decoded at that size times the screen's scale; without one, at its own (the viewers').
-pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path, pf::Size shownSize = {});
-// The same picture decoded off the main thread, on the downloads' decoding queue (one picture at
-// a time, so two full-size photos are never held at once), and handed to `done` on the main
-// thread as its one argument (a Ref<pf::Image>, null when the file holds none). A full-size photo
-// takes longer to decode than several frames. `done` is an Action: once its target has gone or it
-// was detached (a viewer closed, a page given another address), it is not called, and a picture
-// still waiting for its turn is not decoded at all.
-void decodeDownloadedFile(const std::string& path, pf::Action done, pf::Size shownSize = {});
+// off the main thread, on the downloads' decoding queue (one picture at a time, so two full-size
+// photos are never held at once), within every picture's limits (api/PictureLimits.h), and
+// handed to `done` on the main thread as its one argument (a Ref<pf::Image>, null for a file
+// that holds no picture or one past the limits). It is decoded at the size it is shown (points;
+// a side of 0 left free; none at all is the screen's) times the screen's scale, covering it, or,
+// fitted Inside, shown whole within it (an aspect-fit view, a message's bubble); or, asked for
+// by name, at its own. A full-size photo takes longer to decode than several frames. `done` is
+// an Action: once its target has gone or it was detached (a viewer closed, a page given another
+// address), it is not called, and a picture still waiting for its turn is not decoded at all.
+void decodeDownloadedFile(const std::string& path, pf::Action done, pf::Size shownSize,
+                          pf::Image::Fitting fitting = pf::Image::Fitting::Cover);
+void decodeDownloadedFile(const std::string& path, pf::Action done, WholePicture);
 // The pixels a picture shown at that size in points takes on this screen.
 pf::Size shownPixels(pf::Size shownSize);
 

@@ -228,16 +228,20 @@ void WebImageCache::waitForDisk() {
 // ---- Composed pictures -----------------------------------------------------------------------------
 
 std::optional<WebImageCache::ComposedKey> WebImageCache::composedKey(const std::string& key) {
-    if (key.find("k5_qr=") == std::string::npos) return std::nullopt;
-    auto q = key.find('?');
+    // A fitted picture's key ends in its size after a space, which no URL holds: the base is
+    // the picture fitted to the same size.
+    const size_t space = key.find(' ');
+    const std::string url = key.substr(0, space), fit = space == std::string::npos ? "" : key.substr(space);
+    if (url.find("k5_qr=") == std::string::npos) return std::nullopt;
+    auto q = url.find('?');
     if (q == std::string::npos) return std::nullopt;
     ComposedKey out;
     std::vector<std::string> kept;
-    for (const auto& p : pf::text::componentsSeparatedBy(key.substr(q + 1), "&")) {
+    for (const auto& p : pf::text::componentsSeparatedBy(url.substr(q + 1), "&")) {
         if (p.find("k5_qr=") != std::string::npos) out.qrImageName = p.substr(std::min<size_t>(6, p.size()));
         else kept.push_back(p);
     }
-    out.baseKey = key.substr(0, q) + "?" + pf::text::join(kept, "&");
+    out.baseKey = url.substr(0, q) + "?" + pf::text::join(kept, "&") + fit;
     return out;
 }
 

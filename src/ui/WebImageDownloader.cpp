@@ -1,8 +1,11 @@
 #include "ui/WebImageDownloader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "api/ImageRedirect.h"
+#include "api/PictureDecoding.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/net/HttpError.h"
@@ -24,12 +27,20 @@ std::optional<std::string> param(const std::string& url, const char* name) {
     return Escaped::paramValueFromUrl(url, name);
 }
 
+// The picture drawn up, keeping its aspect, until it covers the pixels; one that covers them
+// already comes back as it is.
+pf::Ref<pf::Image> drawnToCover(const pf::Ref<pf::Image>& image, pf::Size pixels) {
+    const float w = float(image->pixelWidth()), h = float(image->pixelHeight());
+    if (w <= 0 || h <= 0) return image;
+    const float k = std::max(pixels.width / w, pixels.height / h);
+    if (k <= 1) return image;
+    const float scale = image->scale();
+    return image->scaledToSize({std::round(w * k) / scale, std::round(h * k) / scale});
+}
+
 }  // namespace
 
-pf::DispatchQueue& WebImageDownloader::decodingQueue() {
-    static const pf::Ref<pf::DispatchQueue> queue = pf::DispatchQueue::serial("ImageDecoding");
-    return *queue;
-}
+pf::DispatchQueue& WebImageDownloader::decodingQueue() { return PictureDecoding::queue(); }
 
 std::optional<std::string> WebImageDownloader::paramValueFromUrl(const std::string& url, const std::string& name) {
     return Escaped::paramValueFromUrl(url, name);
@@ -127,13 +138,18 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     if (!decoded) return failWith(NotAnImage, "not an image");
     if (tooLarge({float(decoded->pixelWidth()), float(decoded->pixelHeight())}))
         return failWith(TooLarge, "picture too large");
+    const bool fitted = fitPixels.width > 0 || fitPixels.height > 0;
+    const bool circled = circle && pf::stringIntValue(*circle) != 0;
+    const bool rounded = radius && pf::stringIntValue(*radius) != 0;
+    // A shape is cut at the pixels it is shown with: from a source smaller than them, its edge
+    // would be the source's, stepped when the view draws it larger.
+    if (fitted && (circled || rounded)) decoded = drawnToCover(decoded, fitPixels);
     pf::Ref<pf::Image> result = decoded;
-    if (circle && pf::stringIntValue(*circle) != 0) {
+    if (circled) {
         // A fitted picture already has the pixels it is shown with: taken at the screen's scale,
         // its circle keeps them rather than drawing each four times over.
-        const bool fitted = fitPixels.width > 0 || fitPixels.height > 0;
         result = circleImage(fitted ? decoded->withScale(ScreenMetrics::scale()) : decoded);
-    } else if (radius && pf::stringIntValue(*radius) != 0) {
+    } else if (rounded) {
         pf::Size cropSize{0, 0};
         if (crop && resize) {
             // The sized URLs write the sides with "y" (sizeFixedUrl) or "x"; both are read, so
@@ -223,6 +239,10 @@ bool WebImageDownloader::isPermanentFailure(const pf::Error& error) {
 void WebImageDownloader::connectionDidReceiveResponse(pf::HttpConnection&, const pf::HttpResponse& response) {
     status_ = response.statusCode();
     imageData_ = pf::Data();
+    // A screenful of photos arrives at once and waits for its turn to decode: each is held at
+    // its length, not at what doubling its buffer as it grew left.
+    const int64_t announced = response.expectedContentLength();
+    if (announced > 0 && announced <= kMaxBytes) imageData_.vector().reserve(size_t(announced));
 }
 
 void WebImageDownloader::connectionDidReceiveData(pf::HttpConnection&, const pf::Data& data) {
@@ -248,8 +268,9 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
     }
     if (auto d = delegate()) d->imageDownloaderDidFinish(*this);
     auto self = this->self<WebImageDownloader>();
+    // Handed over, not copied: the bytes wait for their decoding turn once, not twice.
     finishDownload(
-        url_.absoluteString(), imageData_,
+        url_.absoluteString(), std::exchange(imageData_, pf::Data()),
         [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
             if (self->cancelled_) return self->finished();
             auto d = self->delegate();

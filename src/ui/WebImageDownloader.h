@@ -93,10 +93,7 @@ public:
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr);
 
-    // Where downloaded pictures are decoded, one at a time: a picture may need its full size for a
-    // moment however small it is shown (the coefficients of a progressive JPEG, 48 MiB for a
-    // 4096 x 4096 photo; an interlaced PNG), and a screenful of them decoded side by side on the
-    // pool's workers would need all of that at once.
+    // Where downloaded pictures are decoded, one at a time (api/PictureDecoding.h).
     static pf::DispatchQueue& decodingQueue();
 
     struct Processed {

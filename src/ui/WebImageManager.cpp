@@ -88,18 +88,27 @@ void WebImageManager::imageCacheDidNotFindImageForKey(WebImageCache&, const std:
     if (!request || request->delegate.expired()) return;
     auto it = std::find_if(downloads_.begin(), downloads_.end(), [&key](const Download& d) { return d.key == key; });
     if (it == downloads_.end()) {
-        downloads_.push_back({key, nullptr, {}});
-        it = downloads_.end() - 1;
-        it->waiting.push_back(*request);
-        // Started after it is recorded: a download that fails at once still finds its waiters.
         auto downloader = pf::make<WebImageDownloader>(
             pf::Url(request->url), std::static_pointer_cast<WebImageDownloaderDelegate>(self<WebImageManager>()),
             request->fitPixels);
-        it->downloader = downloader;
-        downloader->start();
+        downloads_.push_back({key, downloader, {*request}});
+        startDownloads();
         return;
     }
     it->waiting.push_back(*request);
+}
+
+void WebImageManager::startDownloads() {
+    auto started = [](const Download& d) { return d.started; };
+    while (size_t(std::count_if(downloads_.begin(), downloads_.end(), started)) < kMaxActiveDownloads) {
+        auto next = std::find_if_not(downloads_.begin(), downloads_.end(), started);
+        if (next == downloads_.end()) return;
+        next->started = true;
+        // Started once it is recorded: a download that fails at once still finds its waiters
+        // (and ends, so the loop looks again).
+        auto downloader = next->downloader;
+        downloader->start();
+    }
 }
 
 std::vector<WebImageManager::Download>::iterator WebImageManager::downloadFor(const WebImageDownloader& downloader) {
@@ -118,6 +127,7 @@ void WebImageManager::imageDownloaderDidFinishWithImage(WebImageDownloader& down
     cache_->storeImage(image, data, done.key, toDisk);
     for (const auto& r : done.waiting)
         if (auto d = r.delegate.lock()) d->webImageManagerDidFinishWithImage(*this, image, r.userInfo);
+    startDownloads();
 }
 
 void WebImageManager::imageDownloaderDidFailWithError(WebImageDownloader& downloader, const pf::Error& error) {
@@ -128,6 +138,7 @@ void WebImageManager::imageDownloaderDidFailWithError(WebImageDownloader& downlo
     if (WebImageDownloader::isPermanentFailure(error)) failedURLs_.insert(downloader.url().absoluteString());
     for (const auto& r : done.waiting)
         if (auto d = r.delegate.lock()) d->webImageManagerDidFailWithError(*this, error, r.userInfo);
+    startDownloads();
 }
 
 void WebImageManager::cancelForDelegate(const WebImageManagerDelegate* delegate) {
@@ -143,6 +154,7 @@ void WebImageManager::cancelForDelegate(const WebImageManagerDelegate* delegate)
             ++it;
         }
     }
+    startDownloads();
 }
 
 size_t WebImageManager::runningDownloads() const { return downloads_.size(); }

@@ -10,6 +10,10 @@
 // is then decoded, processed and cached at that size, under a key of its own (cacheKey), so a
 // row's thumbnail and the detail's full-width picture of one URL do not stand in for each other.
 //
+// At most kMaxActiveDownloads pictures are in hand at once, from their first byte until they are
+// decoded; the others wait their turn in the order asked. A screenful of photos arrives faster
+// than it decodes, and each waits with its bytes (up to 8 MiB) until its turn.
+//
 // A URL whose bytes were no usable image (or that the server says does not exist) goes on the
 // failed list and is not asked again; a transport failure is not listed. The shared manager
 // lives as long as the process. Main thread.
@@ -46,6 +50,7 @@ public:
         LowPriority = 2,
         CacheMemoryOnly = 4,  // the picture is kept in memory, never written to disk
     };
+    static constexpr size_t kMaxActiveDownloads = 6;
 
     static pf::Ref<WebImageManager> sharedManager();
     // Puts a manager in place (null: one over the shared cache, made on first use); answers the
@@ -69,6 +74,7 @@ public:
 
     bool isFailedURL(const std::string& url) const { return failedURLs_.count(url) != 0; }
     const pf::Ref<WebImageCache>& imageCache() const { return cache_; }
+    // Every download asked for and not ended, waiting its turn or not.
     size_t runningDownloads() const;
 
     // The resizing-CDN form of an image URL with the size as given (not times the scale).
@@ -99,9 +105,12 @@ private:
         std::string key;
         pf::Ref<WebImageDownloader> downloader;
         std::vector<Request> waiting;
+        bool started = false;
     };
     std::optional<Request> takeLookup(uint64_t id);
     std::vector<Download>::iterator downloadFor(const WebImageDownloader& downloader);
+    // Starts the downloads waiting their turn while fewer than the most are in hand.
+    void startDownloads();
 
     pf::Ref<WebImageCache> cache_;
     uint64_t nextId_ = 1;

@@ -3,6 +3,11 @@
 // out), the colours of a PNG shrunk row by row, and GIF frames that claim more than their screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include "pf/graphics/Image.h"
 #include "pf/graphics/detail/ImageCodecs.h"
 #include "support/base/ExifJpeg.h"
@@ -31,6 +36,40 @@ Ref<Image> quadrantPicture(int w, int h, bool sideways = false) {
     return Image::fromRGBA(sw, sh, rgba.data());
 }
 
+// A w x h gradient as a JPEG: progressive or in one scan, with colour at full resolution (4:4:4)
+// or at a quarter (4:2:0, what libjpeg writes by default).
+Data gradientJpeg(int w, int h, bool progressive, bool fullColour) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    if (fullColour) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < w; ++x)
+            row[size_t(x) * 3] = uint8_t(x * 255 / w), row[size_t(x) * 3 + 1] = uint8_t(c.next_scanline * 255 / h),
+                            row[size_t(x) * 3 + 2] = 128;
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Data out(buffer, size);
+    std::free(buffer);
+    return out;
+}
+
 bool closeTo(Image::Pixel p, Image::Pixel q, int tolerance) {
     return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance &&
            std::abs(p.a - q.a) <= tolerance;
@@ -54,33 +93,40 @@ void expectQuadrantColours(const Image& image, bool opaqueOnly, int tolerance, c
 }  // namespace
 
 // A picture comes scaled down, keeping its aspect, to the smallest size that covers the fit (a
-// side of 0 left free), never enlarged; and where the format allows it no buffer of its full
-// size is made on the way (a PNG row by row, a JPEG at a reduced scale).
+// side of 0 left free), or, fitted inside, to the largest shown whole within it; never enlarged;
+// and where the format allows it no buffer of its full size is made on the way (a PNG row by
+// row, a JPEG at a reduced scale).
 TEST(ImageFit, PicturesComeAtTheSizeTheyAreShownWithoutTheirFullSizeMade) {
     const auto png = *quadrantPicture(1200, 800)->pngData();
     const auto jpeg = *quadrantPicture(1200, 800)->jpegData(0.9f);
     const auto sideways = pftest::withExifOrientation(*quadrantPicture(1200, 800, true)->jpegData(0.9f), 6);
     const int64_t fullBytes = 1200 * 800 * 4;
+    constexpr auto cover = Image::Fitting::Cover, inside = Image::Fitting::Inside;
     const struct {
         const char* name;
         const Data* bytes;
         Size fit;
+        Image::Fitting fitting;
         int width, height;
         bool fullSizeMade;
     } cases[] = {
-        {"png, a width", &png, {180, 0}, 180, 120, false},
-        {"png, a height", &png, {0, 100}, 150, 100, false},
-        {"png, a box it must cover", &png, {300, 300}, 450, 300, false},
-        {"png, larger than itself", &png, {2400, 0}, 1200, 800, true},
-        {"png, no fit", &png, {}, 1200, 800, true},
-        {"jpeg, a width", &jpeg, {180, 0}, 180, 120, false},
-        {"jpeg, a box", &jpeg, {300, 300}, 450, 300, false},
-        {"jpeg turned upright, a width", &sideways, {180, 0}, 180, 120, false},
+        {"png, a width", &png, {180, 0}, cover, 180, 120, false},
+        {"png, a height", &png, {0, 100}, cover, 150, 100, false},
+        {"png, a box it must cover", &png, {300, 300}, cover, 450, 300, false},
+        {"png, larger than itself", &png, {2400, 0}, cover, 1200, 800, true},
+        {"png, no fit", &png, {}, cover, 1200, 800, true},
+        {"png, shown whole inside a box", &png, {300, 300}, inside, 300, 200, false},
+        {"png, inside a box larger than itself", &png, {2400, 2400}, inside, 1200, 800, true},
+        {"jpeg, a width", &jpeg, {180, 0}, cover, 180, 120, false},
+        {"jpeg, a box", &jpeg, {300, 300}, cover, 450, 300, false},
+        {"jpeg, inside a box", &jpeg, {300, 300}, inside, 300, 200, false},
+        {"jpeg turned upright, a width", &sideways, {180, 0}, cover, 180, 120, false},
+        {"jpeg turned upright, inside a tall box", &sideways, {150, 600}, inside, 150, 100, false},
     };
     for (const auto& c : cases) {
         const int64_t before = detail::decodeBufferBytes();
         Error error;
-        auto image = Image::fromData(*c.bytes, 1, &error, ImageLimits().pixels, c.fit);
+        auto image = Image::fromData(*c.bytes, 1, &error, ImageLimits().pixels, c.fit, c.fitting);
         const int64_t made = detail::decodeBufferBytes() - before;
         ASSERT_TRUE(image) << c.name << ": " << error.localizedDescription();
         EXPECT_EQ(image->pixelWidth(), c.width) << c.name;
@@ -89,6 +135,37 @@ TEST(ImageFit, PicturesComeAtTheSizeTheyAreShownWithoutTheirFullSizeMade) {
         else EXPECT_LE(made, fullBytes / 4) << c.name << ": the decoders made " << made << " bytes";
         expectQuadrantColours(*image, c.bytes != &png, c.bytes == &png ? 2 : 24, c.name);
     }
+}
+
+// A JPEG of several scans keeps every coefficient of the picture until its last scan, whatever
+// size it is decoded at: 2 bytes a sample of each component, 96 MiB for a 4096 x 4096 photo with
+// full-resolution colour. They may cost no more than the largest picture allowed costs decoded
+// (4 bytes a pixel): past that it is refused as too large, fitted or not; one scan costs rows.
+TEST(ImageFit, AJpegOfSeveralScansCostsNoMoreThanTheLimitsPictureDecoded) {
+    const int64_t limit = 64 * 64;  // 16 KiB decoded; 4:4:4 coefficients of 64 x 64 are 24 KiB
+    const struct {
+        const char* name;
+        bool progressive, fullColour;
+        Size fit;
+        bool decoded;
+    } cases[] = {
+        {"progressive, full-resolution colour", true, true, {}, false},
+        {"progressive, full-resolution colour, fitted", true, true, {8, 8}, false},
+        {"progressive, quarter colour (12 KiB)", true, false, {}, true},
+        {"one scan, full-resolution colour", false, true, {}, true},
+    };
+    for (const auto& c : cases) {
+        const Data bytes = gradientJpeg(64, 64, c.progressive, c.fullColour);
+        Error error;
+        auto image = Image::fromData(bytes, 1, &error, limit, c.fit);
+        EXPECT_EQ(bool(image), c.decoded) << c.name;
+        if (!c.decoded) {
+            EXPECT_EQ(error.code(), Image::TooLarge) << c.name;
+        }
+    }
+    auto whole = Image::fromData(gradientJpeg(64, 64, true, true));
+    ASSERT_TRUE(whole) << "within the default limit";
+    EXPECT_TRUE(closeTo(whole->pixelAt(48, 16), {191, 63, 128, 255}, 6));
 }
 
 // A PNG shrunk as its rows arrive gives every colour type's colours, transparency included, as

@@ -3,6 +3,7 @@
 // loaders with their placeholders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "ScreenDoubles.h"
@@ -144,7 +145,8 @@ TEST(ImageLoading, EffectsOfTheUrlAreDrawnAndCachedUnderIt) {
 
 // Pictures shown at a size are held at that size times the screen's scale, whatever the server
 // sends: one photo in a 90-point row and in a 320-point header is two pictures of their own
-// sizes, kept apart in the memory cache and on disk, and the cache counts their bytes.
+// sizes, kept apart in the memory cache and on disk, and the cache counts their bytes. A load
+// that names no size takes its view's.
 TEST(ImageLoading, APictureIsHeldAtTheSizeItIsShown) {
     ImageLoadingFixture f;
     f.server.respond("/photo.png", picture(twoTone(1200)));
@@ -176,10 +178,20 @@ TEST(ImageLoading, APictureIsHeldAtTheSizeItIsShown) {
     EXPECT_EQ(again->image()->pixelWidth(), 180);
     EXPECT_EQ(f.server.requestCount(), sent);
 
-    // Asked for without a size, the picture keeps its own.
-    auto whole = f.load(f.url("/photo.png"));
-    ASSERT_TRUE(whole->image);
-    EXPECT_EQ(whole->image->pixelWidth(), 1200);
+    // Asked for without a size, a picture is held at its view's (60 x 30 points: covered by 120 x
+    // 120 pixels); in a view not laid out yet, at no more than the screen's (1136 x 1136 covers
+    // 640 x 1136), never at its own.
+    const struct {
+        pf::Rect frame;
+        int side;
+    } unsized[] = {{{0, 80, 60, 30}, 120}, {{}, 1136}};
+    for (const auto& c : unsized) {
+        auto view = pf::make<pf::ImageView>(c.frame);
+        RemoteImage::setImageWithURL(view, f.url("/photo.png"));
+        ASSERT_TRUE(pftest::runUntil([&] { return view->image() != nullptr; })) << c.side;
+        EXPECT_EQ(view->image()->pixelWidth(), c.side);
+        EXPECT_EQ(view->image()->pixelHeight(), c.side);
+    }
 }
 
 TEST(ImageLoading, RedirectsCarryOnlyTheImageParametersToAnotherOrigin) {
@@ -322,6 +334,28 @@ TEST(ImageLoading, AManagerThatIsGoneEndsItsDownloads) {
     EXPECT_EQ(transfers.count(), 0) << "the old manager's download ended with it";
     pftest::runUntilIdle();
     EXPECT_EQ(loader->calls, 0) << "and reported nothing";
+}
+
+// A screenful of photos arrives faster than it decodes, each waiting with its bytes: at most six
+// are in hand at once, the others wait their turn, and every one arrives.
+TEST(ImageLoading, AtMostSixPicturesAreInHandAtOnce) {
+    ImageLoadingFixture f;
+    const pf::Activity& transfers = pf::Activity::named("http transfers");
+    std::vector<pf::Ref<Loader>> loaders;
+    for (int i = 0; i < 9; ++i) {
+        const std::string path = "/s" + std::to_string(i) + ".png";
+        f.server.respond(path, {.status = 200, .body = pngOf(twoTone(10)), .contentType = "image/png", .delay = 0.2});
+        loaders.push_back(pf::make<Loader>());
+        f.manager->downloadWithURL(f.url(path), loaders.back());
+    }
+    int most = 0;
+    ASSERT_TRUE(pftest::runUntil([&] {
+        most = std::max(most, int(transfers.count()));
+        return std::all_of(loaders.begin(), loaders.end(), [](const auto& l) { return l->calls > 0; });
+    }));
+    EXPECT_EQ(most, int(WebImageManager::kMaxActiveDownloads));
+    for (const auto& l : loaders) EXPECT_TRUE(l->image);
+    EXPECT_EQ(f.manager->runningDownloads(), 0u);
 }
 
 TEST(ImageLoading, CacheStaysWithinItsBytesAndEmptiesOnMemoryWarning) {

@@ -123,25 +123,33 @@ TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
 // A list picture is decoded at the size its row shows it (here 90 points wide, 180 pixels at
 // the screen's scale) and its effect drawn on that, whatever size the server sent; without a
 // size the picture keeps its own. What the cache keeps, PNG, is the same picture.
+// A shape is cut at the pixels it is shown with also from a smaller source (a 96-pixel avatar in
+// a 73-point circle, 146 pixels): drawn up first, its edge is the screen's, not the source's
+// enlarged; a picture without a shape keeps its own pixels.
 TEST(ImagePostProcessing, AListPictureIsKeptAtTheSizeItIsShown) {
     std::vector<uint8_t> rgba(1200 * 900 * 4, 0);
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 3] = 255;
     const pf::Data photo = png(pf::Image::fromRGBA(1200, 900, rgba.data()));
+    const pf::Data avatar = png(pf::Image::filled({96, 96}, 1, 200, 0, 0));
     const pf::Size row{180, 0};
     const struct {
         const char* url;
+        const pf::Data* source;
         pf::Size fit;
         int width, height;
     } cases[] = {
-        {"http://a/p.png", row, 180, 135},
-        {"http://a/p.png?k5_circle=1", row, 135, 135},
-        {"http://a/p.png?k5_crop=0&k5_radius=6", row, 180, 135},
-        {"http://a/p.png?k5_crop=1&k5_radius=6&resize=180x180", row, 180, 180},
-        {"http://a/p.png?k5_circle=1", {50, 50}, 50, 50},
-        {"http://a/p.png", {}, 1200, 900},
+        {"http://a/p.png", &photo, row, 180, 135},
+        {"http://a/p.png?k5_circle=1", &photo, row, 135, 135},
+        {"http://a/p.png?k5_crop=0&k5_radius=6", &photo, row, 180, 135},
+        {"http://a/p.png?k5_crop=1&k5_radius=6&resize=180x180", &photo, row, 180, 180},
+        {"http://a/p.png?k5_circle=1", &photo, {50, 50}, 50, 50},
+        {"http://a/p.png", &photo, {}, 1200, 900},
+        {"http://a/p.png?k5_circle=1", &avatar, {146, 146}, 146, 146},
+        {"http://a/p.png?k5_crop=0&k5_radius=10", &avatar, {150, 150}, 150, 150},
+        {"http://a/p.png", &avatar, {146, 146}, 96, 96},
     };
     for (const auto& c : cases) {
-        auto r = WebImageDownloader::processDownloadedData(c.url, photo, nullptr, c.fit);
+        auto r = WebImageDownloader::processDownloadedData(c.url, *c.source, nullptr, c.fit);
         ASSERT_TRUE(r) << c.url;
         EXPECT_EQ(r->image->pixelWidth(), c.width) << c.url;
         EXPECT_EQ(r->image->pixelHeight(), c.height) << c.url;

@@ -99,6 +99,11 @@ TEST(ImageUrlRules, ComposedPictureCacheKey) {
     ASSERT_TRUE(k);
     EXPECT_EQ(k->baseKey, "http://a/p.jpg?w=1&h=2");
     EXPECT_EQ(k->qrImageName, "share_qr");
+    // A fitted picture's base is the one fitted to the same size (the code last, as the loader asks).
+    k = WebImageCache::composedKey("http://a/p.jpg?h=2&k5_qr=share_qr 640x1136");
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->baseKey, "http://a/p.jpg?h=2 640x1136");
+    EXPECT_EQ(k->qrImageName, "share_qr");
     EXPECT_FALSE(WebImageCache::composedKey("http://a/p.jpg?w=1"));
     EXPECT_FALSE(WebImageCache::composedKey("k5_qr=x"));
 }

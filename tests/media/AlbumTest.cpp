@@ -334,6 +334,32 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
     EXPECT_EQ(viewer->info()->infoId(), "1");
 }
 
+// A photo of 4000 x 3000 in a 280 x 145 thumbnail is held at the thumbnail's pixels at scale 2:
+// the smallest picture that fills their 560 x 290 (the view shows its middle), 560 x 420, not the
+// photo's own 48 MB.
+TEST_F(AlbumTest, ListThumbnailsOfLargePhotosAreHeldAtTheThumbnailsSize) {
+    const std::string photo = pf::Image::filled({4000, 3000}, 1, 120, 90, 60)->jpegData(0.5f)->toString();
+    for (int i = 0; i < 3; ++i)
+        server().respond("/p/" + std::to_string(i) + ".png", {.body = photo, .contentType = "image/jpeg"});
+    auto list = JVTable_Album::create<JVTable_Album>(pf::Rect(0, 0, 0, 0));
+    list->setDataSource({pf::Value(pf::Ref<pf::Object>(album(3, "1")))});
+    navigation().viewControllers().front()->view()->addSubview(list->tableView());
+    ui().layout();
+    auto row = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    pftest::runUntilIdle();
+    int held = 0;
+    for (const auto& v : row->scrollViewAlbum()->subviews()) {
+        auto thumb = pf::cast<pf::ImageView>(v);
+        if (!thumb || thumb->frame().size != pf::Size(280, 145)) continue;
+        ASSERT_TRUE(thumb->image());
+        EXPECT_EQ(thumb->image()->pixelWidth(), 560) << thumb->tag();
+        EXPECT_EQ(thumb->image()->pixelHeight(), 420) << thumb->tag();
+        ++held;
+    }
+    EXPECT_EQ(held, 3);
+}
+
 // The share button hands the board the album as an info: its title for the share title and the
 // mail, its page on the web site, its text, its author and the current picture, sized for sharing:
 // with the "qr" code below it for the compose screen's preview and the mail, plain for the

@@ -29,12 +29,16 @@ struct TileTest : ::testing::Test {
     }
 };
 
+// A square photo in the tile's 300 x 180 picture area is drawn 180 points square, and held at
+// that at the screen's scale, whatever its own size.
 TEST_F(TileTest, SquarePictureInAWideTileGetsATightShadow) {
-    server.respond("/square.png", {.body = pf::Image::filled({90, 90}, 1, 200, 80, 40)->pngData()->toString(),
+    server.respond("/square.png", {.body = pf::Image::filled({1200, 1200}, 1, 200, 80, 40)->pngData()->toString(),
                                    .contentType = "image/png"});
     auto t = tile();
     t->setImageURL(server.url("/square.png"));
     ASSERT_TRUE(settle(t));
+    ASSERT_TRUE(t->imageView()->image());
+    EXPECT_EQ(t->imageView()->image()->pixelWidth(), 360);
     // The picture area is the tile less 10 points on each side: 300 x 180.
     const pf::Rect shadow = t->bgImageView()->frame();
     EXPECT_EQ(shadow, pf::Rect(160 - 90 - 5, 100 - 90 - 5, 190, 190));

@@ -12,6 +12,7 @@
 #include "pf/graphics/Image.h"
 #include "api/DataEngine.h"
 #include "people/SendPrivateMsgTask.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/Installed.h"
@@ -20,6 +21,7 @@
 #include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/runtime/Idle.h"
+#include "support/screens/DecodingGate.h"
 
 using namespace peopletest;
 
@@ -295,10 +297,36 @@ TEST_F(PrivateMessageSendTest, PictureDownloadOutcomes) {
         EXPECT_EQ(loads.count(), before) << c.name;
         EXPECT_EQ(m->state(), PrivateMessageLocal::kStateImageLoading) << c.name;
         m->onDownloadPhotoResult(c.result, {});
+        ASSERT_TRUE(pump([&] { return loads.count() == before + 1; })) << c.name;
         EXPECT_EQ(m->state(), c.state) << c.name;
         EXPECT_EQ(bool(m->thumbImage()), c.state == PrivateMessageLocal::kStateImageLoaded) << c.name;
         EXPECT_EQ(loads.count(), before + 1) << c.name;
     }
+}
+
+// A received photo is decoded on the pictures' queue, the main thread going on meanwhile, and
+// kept only as large as its bubble shows it (100 x 100 points, 200 x 200 pixels at scale 2); the
+// viewer reads the whole picture when it opens.
+TEST_F(PrivateMessageSendTest, AReceivedPhotoIsDecodedOffTheMainThreadAtItsBubblesSize) {
+    Posts loads(PrivateMessageLocal::kNotificationImageLoadReturn);
+    const std::string photo = ZVSandbox::tmpPath() + "photo.jpg";
+    ASSERT_TRUE(pf::FileManager::writeFile(photo, *pf::Image::filled({4096, 4096}, 1, 90, 120, 150)->jpegData(0.5f)));
+    auto m = pf::make<PrivateMessageLocal>();
+    m->setType(2);
+    m->setState(PrivateMessageLocal::kStateImageLoading);
+    std::optional<pftest::DecodingGate> gate(std::in_place);
+    m->onDownloadPhotoResult(ZVTaskResult::successResultWithData(pf::Value(photo)), {});
+    bool mainWentOn = false;
+    pf::DispatchQueue::main().async([&] { mainWentOn = true; });
+    ASSERT_TRUE(pump([&] { return mainWentOn; }));
+    EXPECT_EQ(m->state(), PrivateMessageLocal::kStateImageLoading) << "waiting for the decoding queue";
+    EXPECT_FALSE(m->thumbImage());
+    gate.reset();
+    ASSERT_TRUE(pump([&] { return loads.count() == 1; }));
+    EXPECT_EQ(m->state(), PrivateMessageLocal::kStateImageLoaded);
+    ASSERT_TRUE(m->thumbImage());
+    EXPECT_EQ(m->thumbImage()->pixelWidth(), 200);
+    EXPECT_EQ(m->thumbImage()->pixelHeight(), 200);
 }
 
 TEST_F(PrivateMessageSendTest, PictureDownloadFromTheServer) {

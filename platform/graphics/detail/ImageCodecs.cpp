@@ -49,14 +49,17 @@ PixelBytes decodeBuffer(size_t bytes) {
 
 int64_t decodeBufferBytes() { return bufferBytesMade.load(std::memory_order_relaxed); }
 
-PixelSize fittedSize(int width, int height, int fitWidth, int fitHeight) {
+PixelSize fittedSize(int width, int height, int fitWidth, int fitHeight, bool inside) {
     if (width <= 0 || height <= 0 || (fitWidth <= 0 && fitHeight <= 0)) return {width, height};
-    // The side that needs the larger share of the picture decides; the other follows the aspect.
+    // The side that needs the larger share of the picture decides (inside, the smaller); the
+    // other follows the aspect. A side of 0 never decides.
     const double byWidth = fitWidth > 0 ? double(fitWidth) / width : 0;
     const double byHeight = fitHeight > 0 ? double(fitHeight) / height : 0;
-    if (std::max(byWidth, byHeight) >= 1) return {width, height};
+    const bool both = byWidth > 0 && byHeight > 0;
+    const bool widthDecides = inside && both ? byWidth <= byHeight : byWidth >= byHeight;
+    if ((widthDecides ? byWidth : byHeight) >= 1) return {width, height};
     auto side = [](double v) { return std::max(1, int(std::lround(v))); };
-    if (byWidth >= byHeight) return {fitWidth, std::min(height, side(height * byWidth))};
+    if (widthDecides) return {fitWidth, std::min(height, side(height * byWidth))};
     return {std::min(width, side(width * byHeight)), fitHeight};
 }
 
@@ -196,7 +199,7 @@ std::optional<Bitmap> decodePNG(const Data& data, std::string* why, const Decode
             fail(why, fault);
             return std::nullopt;
         }
-        const PixelSize fitted = fittedSize(int(width), int(height), request.fitWidth, request.fitHeight);
+        const PixelSize fitted = fittedSize(int(width), int(height), request);
         if (fitted.width < int(width) || fitted.height < int(height))
             return decodePNGShrunk(data, fitted, request.maxPixels, why);
     }
@@ -292,7 +295,7 @@ struct JpegDecode {
 void chooseJpegScale(jpeg_decompress_struct& cinfo, const DecodeRequest& request, bool turned) {
     const int width = int(turned ? cinfo.image_height : cinfo.image_width);
     const int height = int(turned ? cinfo.image_width : cinfo.image_height);
-    const PixelSize fitted = fittedSize(width, height, request.fitWidth, request.fitHeight);
+    const PixelSize fitted = fittedSize(width, height, request);
     for (unsigned eighths = 1; eighths < 8; ++eighths) {
         auto scaled = [eighths](int side) { return (int64_t(side) * eighths + 7) / 8; };
         if (scaled(width) >= fitted.width && scaled(height) >= fitted.height) {
@@ -301,6 +304,22 @@ void chooseJpegScale(jpeg_decompress_struct& cinfo, const DecodeRequest& request
             return;
         }
     }
+}
+
+// A JPEG of several scans (progressive, or its components in scans of their own) is decoded from
+// its coefficients, every one kept until the last scan whatever the output scale: 2 bytes a
+// sample of each component at its own resolution, 96 MiB for 4096 x 4096 with full-resolution
+// colour. They may cost no more than the largest picture allowed costs decoded, 4 bytes a pixel;
+// one past that is refused as too large, before they are made.
+int64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
+    if (!cinfo.progressive_mode && cinfo.comps_in_scan >= cinfo.num_components) return 0;
+    int64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        auto roundUp = [](int64_t v, int64_t m) { return m > 0 ? (v + m - 1) / m * m : v; };
+        blocks += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor);
+    }
+    return blocks * int64_t(sizeof(JBLOCK));
 }
 
 bool runJpegDecode(JpegDecode& d, const Data& data, const DecodeRequest& request, Bitmap& out,
@@ -324,6 +343,10 @@ bool runJpegDecode(JpegDecode& d, const Data& data, const DecodeRequest& request
     // The picture's own size is what the limit judges, however small it is decoded.
     if (const char* fault = sizeFault(cinfo.image_width, cinfo.image_height, request.maxPixels)) {
         std::snprintf(d.err.message, sizeof d.err.message, "%s", fault);
+        return false;
+    }
+    if (coefficientBytes(cinfo) > std::min(request.maxPixels, kMaxImagePixels) * 4) {
+        std::snprintf(d.err.message, sizeof d.err.message, "%s", kPastTheCost);
         return false;
     }
     if (request.fits()) chooseJpegScale(cinfo, request, d.orientation >= 5);

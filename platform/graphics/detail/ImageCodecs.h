@@ -25,9 +25,11 @@ constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
 // more than maxPixels is refused before its pixels are made. With a fit size (pixels; a side of
 // 0 is left free) the picture is only needed at the size that covers it, so a decoder that can
 // make fewer pixels while it decodes does, never fewer than that size; the caller scales the
-// rest (fittedSize).
+// rest (fittedSize). Inside, the picture is only needed as large as it shows whole within the fit.
 // The reason a decoder gives when the limit, not damage, refused the picture.
 inline constexpr const char* kPastTheLimit = "the picture has more pixels than allowed";
+// The reason when what decoding it would hold (a progressive JPEG's coefficients) refused it.
+inline constexpr const char* kPastTheCost = "the picture costs more to decode than allowed";
 // Why a picture (or a GIF frame) of this size is refused, or null.
 const char* sizeFault(int64_t width, int64_t height, int64_t maxPixels);
 
@@ -35,6 +37,7 @@ struct DecodeRequest {
     int64_t maxPixels = kMaxImagePixels;
     int fitWidth = 0;
     int fitHeight = 0;
+    bool inside = false;
     bool fits() const { return fitWidth > 0 || fitHeight > 0; }
 };
 
@@ -44,8 +47,12 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 // A width x height picture scaled down, keeping its aspect, to the smallest size that covers the
-// fit (a side of 0 left free); never enlarged, never below one pixel a side.
-PixelSize fittedSize(int width, int height, int fitWidth, int fitHeight);
+// fit (a side of 0 left free), or with `inside` to the largest that fits within it; never
+// enlarged, never below one pixel a side.
+PixelSize fittedSize(int width, int height, int fitWidth, int fitHeight, bool inside = false);
+inline PixelSize fittedSize(int width, int height, const DecodeRequest& request) {
+    return fittedSize(width, height, request.fitWidth, request.fitHeight, request.inside);
+}
 
 enum class ImageFormat { Unknown, PNG, JPEG, GIF, SVG };
 ImageFormat sniffImageFormat(const Data& data);

@@ -1,4 +1,4 @@
-// Holds the queue that decodes downloaded pictures (WebImageDownloader::decodingQueue) busy until
+// Holds the queue that decodes downloaded pictures (PictureDecoding::queue) busy until
 // released, so that a test sees a screen whose picture has arrived but is not decoded yet: what
 // it shows meanwhile, and what closing it then does. A picture queued for decoding waits behind
 // the gate; released at the latest when the gate ends. While it holds, nothing is idle: wait
@@ -15,14 +15,14 @@
 #include <memory>
 #include <mutex>
 
-#include "ui/WebImageDownloader.h"
+#include "api/PictureDecoding.h"
 
 namespace pftest {
 
 class DecodingGate {
 public:
     DecodingGate() : state_(std::make_shared<State>()) {
-        WebImageDownloader::decodingQueue().async([state = state_] {
+        PictureDecoding::queue().async([state = state_] {
             std::unique_lock lock(state->mutex);
             state->changed.wait(lock, [&] { return state->open; });
         });

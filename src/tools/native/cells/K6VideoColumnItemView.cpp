@@ -2,6 +2,7 @@
 
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/ui/Screen.h"
+#include "ui/RemoteImage.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
@@ -52,7 +53,8 @@ void K6VideoColumnItemView::setIconImgUrl(const std::string& url, pf::Ref<const 
     setSelected(selected_);
     if (!url.empty())
         WebImageManager::sharedManager()->downloadWithURL(
-            url, std::dynamic_pointer_cast<WebImageManagerDelegate>(self<K6VideoColumnItemView>()));
+            url, std::dynamic_pointer_cast<WebImageManagerDelegate>(self<K6VideoColumnItemView>()), 0, {},
+            RemoteImage::shownPixels(imgViewIcon_->bounds().size));
 }
 
 void K6VideoColumnItemView::webImageManagerDidFinishWithImage(WebImageManager&, const pf::Ref<pf::Image>& image,

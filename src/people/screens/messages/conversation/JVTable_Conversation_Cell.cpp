@@ -97,8 +97,8 @@ pf::Size JVTable_Conversation_Cell::fitSizeOfImage(pf::Size size) {
     const float W = size.width, H = size.height;
     // A picture without a size has no proportions: nothing to show, and nothing to divide by.
     if (!(W > 0) || !(H > 0) || !std::isfinite(W) || !std::isfinite(H)) return pf::Size(0, 0);
-    const float h = std::min(H, 100.0f);
-    const float w = std::min(h * W / H, kMaxTextWidth);
+    const float h = std::min(H, PrivateMessageLocal::kBubblePictureHeight);
+    const float w = std::min(h * W / H, PrivateMessageLocal::kBubblePictureWidth);
     const float ratio = W / H;
     return ratio == 0 ? pf::Size(w, 1) : pf::Size(w, w / ratio);
 }
