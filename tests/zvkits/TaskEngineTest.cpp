@@ -22,6 +22,7 @@
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "pf/foundation/Json.h"
+#include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
 
@@ -352,6 +353,11 @@ TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    // As the next start would: the settings the child wrote read from the disk, and the records
+    // brought up to date from what its handler wrote (this process loaded the settings before
+    // the test, and may have made the recorder in an earlier one).
+    pf::UserDefaults::resetStandard();
+    ZVCrashReporter::sharedInstance().syncPendingRecords();
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     std::string console = readFile(consoleFile);
