@@ -155,7 +155,14 @@ TEST(ZVTaskEngine, ResultsReachTheObserverOnMainInOrder) {
 }
 
 TEST(ZVTaskEngine, RunTaskHandsOverOrRunsDirectlyOnTheEngine) {
-    auto task = pf::make<ScriptedTask>(pf::Action(), pf::Value());
+    // Each task finishes with a result, so the running tasks let go of it: one that never did
+    // would stay there for every later test of the process that waits for none.
+    const auto finishing = [] {
+        auto task = pf::make<ScriptedTask>(pf::Action(), pf::Value());
+        task->script = {ZVTaskResult::successResultWithData(pf::Value())};
+        return task;
+    };
+    auto task = finishing();
     {
         EngineGate gate;  // the engine is busy: a task handed over has not run yet
         ZVTaskEngine::sharedInstance().runTask(task);
@@ -167,14 +174,18 @@ TEST(ZVTaskEngine, RunTaskHandsOverOrRunsDirectlyOnTheEngine) {
 
     // From "ZVTE" itself, run has happened when runTask returns.
     std::atomic<bool> ranBeforeReturn{false}, checked{false};
+    ZVTask* subTask = nullptr;
     ZVTaskEngine::sharedInstance().thread()->perform([&] {
-        auto sub = pf::make<ScriptedTask>(pf::Action(), pf::Value());
+        auto sub = finishing();
+        subTask = sub.get();
         ZVTaskEngine::sharedInstance().runTask(sub);
         ranBeforeReturn = sub->ran.load();
         checked = true;
     });
     ASSERT_TRUE(pumpMainUntil([&] { return checked.load(); }));
     EXPECT_TRUE(ranBeforeReturn);
+    const auto& running = ZVRunningTasks::sharedInstance();
+    EXPECT_TRUE(pumpMainUntil([&] { return !running.containsTask(task.get()) && !running.containsTask(subTask); }));
 }
 
 TEST(ZVTaskEngine, CancelledTaskDeliversNothingEvenWhatWasQueued) {
