@@ -35,12 +35,15 @@ protected:
         f(view);
         for (const auto& sub : view->subviews()) eachShown(sub, f);
     }
-    // The tables of the list framework on the screen.
+    // The tables of the list framework on the screen; a page scrolled aside (the @-me screen's
+    // discussions while it opens on the comments) is not shown.
     std::vector<pf::Ref<PullListView>> lists(const pf::Ref<pf::ViewController>& screen) {
         std::vector<pf::Ref<PullListView>> out;
         eachShown(screen->view(), [&](const pf::Ref<pf::View>& v) {
             auto table = std::dynamic_pointer_cast<PullListView>(v);
-            if (table && dynamic_cast<JVTable_Base*>(table->pullDelegate())) out.push_back(table);
+            if (!table || !dynamic_cast<JVTable_Base*>(table->pullDelegate())) return;
+            const pf::Rect r = table->convertRect(table->bounds(), nullptr);
+            if (ui().window().bounds().contains(pf::Point{r.midX(), r.midY()})) out.push_back(table);
         });
         return out;
     }

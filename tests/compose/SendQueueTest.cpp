@@ -23,6 +23,7 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/ServiceAddress.h"
+#include "support/base/WithoutFiles.h"
 
 namespace {
 
@@ -64,10 +65,6 @@ protected:
         queue = nullptr;
         ApiServices::currentRunInfo().setUser(nullptr);
         pf::CookieStorage::shared().deleteCookiesForUrl(server.baseUrl());
-        // What the queue kept on the disk goes with the test: the drafts it saved and the media
-        // of the posts it took, which a later test's queue would otherwise find.
-        FileManager::remove(DraftManager::getDraftDirectory(""));
-        FileManager::remove(DraftManager::getSendingDraftFileDir());
         ApiServerTest::TearDown();
     }
     // The account signed in from now on, announced as the application announces a switch.
@@ -125,6 +122,10 @@ protected:
         return out;
     }
 
+    // The drafts and the media of the posts taken: each test counts the drafts the queue saved,
+    // so it starts without any an earlier test of the process left (the draft store's own tests
+    // save some for "u1"), and leaves none for a later queue to find.
+    const pftest::WithoutFiles drafts_{DraftManager::getDraftDirectory(""), DraftManager::getSendingDraftFileDir()};
     Ref<DataEngine> hub = pf::make<DataEngine>();
     std::shared_ptr<RecordingBanner> banner = std::make_shared<RecordingBanner>();
     Ref<SendInfosManager> queue;

@@ -16,7 +16,36 @@
 
 namespace {
 
-using GLibRunLoop = HostFixture;
+// These tests count GLib's wake-ups. A web engine an earlier test of the process used goes on
+// waking the main context from its own threads for a moment after its page and web process are
+// gone (tens of milliseconds), and would count as ours; so each starts once the context has been
+// quiet for a tenth of a second.
+class GLibRunLoop : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(quiet(0.1, 10)) << "something kept waking GLib";
+    }
+    // Turns GLib until `seconds` pass without a wake-up, for at most `limit` seconds.
+    static bool quiet(double seconds, double limit) {
+        const double end = pf::Clock::current().monotonic() + limit;
+        while (pf::Clock::current().monotonic() < end) {
+            bool elapsed = false;
+            const guint timer = g_timeout_add(
+                guint(seconds * 1000),
+                [](gpointer p) -> gboolean {
+                    *static_cast<bool*>(p) = true;
+                    return G_SOURCE_REMOVE;
+                },
+                &elapsed);
+            g_main_context_iteration(nullptr, TRUE);
+            if (elapsed) return true;
+            g_source_remove(timer);
+        }
+        return false;
+    }
+};
 
 // Turns GLib until `done`, counting the turns; a fallback wake-up keeps a broken source from
 // hanging the test.

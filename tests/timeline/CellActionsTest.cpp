@@ -239,6 +239,8 @@ TEST_F(CellActionsTest, TheLiveReminderExplainsItselfOncePerUserAcrossARestart) 
 }
 
 TEST_F(CellActionsTest, ALiveRefreshReplacesTheRowOfThatInfo) {
+    // On a device that never explained the reminder (an earlier test may have).
+    ZVUserDefaults::sharedInstance().removeValueForKey(kKeyOfHadRemindedLive);
     auto screen = open({"2001", "2503"});
     auto before = rowWithId(*screen->list, "2503");
     auto newcomer = fromPortal("2002");
@@ -254,6 +256,13 @@ TEST_F(CellActionsTest, ALiveRefreshReplacesTheRowOfThatInfo) {
     EXPECT_NE(after, before);
     EXPECT_EQ(rowIndexOf(*screen->list, "2503"), 2);
     EXPECT_EQ(rowWithId(*screen->list, "2001")->infoType(), 20);
+    // The refreshed live is still to come, so the tap goes on as on its fresh state: the
+    // reminder is set and explained, and the explanation is closed here rather than left over
+    // the next test's screen.
+    EXPECT_TRUE(after->isSubscribed());
+    ASSERT_TRUE(pftest::visibleAlert());
+    EXPECT_EQ(pftest::visibleAlert()->title(), "提醒设置成功，你将在直播开始前5分钟收到提醒");
+    EXPECT_TRUE(pftest::pressAlertButton(ui(), "确定"));
 }
 
 TEST_F(CellActionsTest, TheGalleryOpensOnceAtTheTappedPicture) {

@@ -114,9 +114,11 @@ TEST(PKView, EmptyItemsHideTheViewAndReserveTheBareHeight) {
 
 namespace {
 
+// No picture address: these tests read the head's texts and taps, and a download they started
+// would look its host up in whichever later test runs the loop.
 pf::Ref<InfoSummary> live(const std::string& item, bool subscribed = false) {
     return summary(R"({"infoType":25,"infoId":"L","reservedLive":)" + std::string(subscribed ? "true" : "false") +
-                   R"(,"lives":[{"imageUrl":"http://img.example/l.jpg","timeLabel":"今晚 20:00",)" + item + "}]}");
+                   R"(,"lives":[{"imageUrl":"","timeLabel":"今晚 20:00",)" + item + "}]}");
 }
 
 std::string startIn(double seconds) { return R"("startTime":)" + std::to_string(int64_t((1.7e9 + seconds) * 1000)); }

@@ -331,6 +331,9 @@ TEST_F(ToolManagerTest, ASuspendedDownloadPausedByItsToolStaysPausedWhenWiFiRetu
     tool->observerDownloadState();
     manager->downloadToolWithId("s", tool->actUrl());
     ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 1; }));
+    // Held at the server: a request still on its way when the log is cleared below would count
+    // as one sent after the pause.
+    ASSERT_TRUE(server.waitForRequests(1));
     pf::Reachability::shared().setStatus(pf::Reachability::NotReachable);
 
     manager->pauseDownloadTool(tool);

@@ -86,6 +86,9 @@ protected:
         release();
         pf::NotificationCenter::defaultCenter().removeObserver(observer.get());
         JVToolManager::releaseInstance();
+        // What the released manager still reports (the pauses of the downloads it stopped, posted
+        // to the main loop) reaches no one here rather than the next test's recorder.
+        pftest::drainRunLoop();
         JVDB_Tool::instance()->deleteAllToolRecord();
         server.stop();
     }

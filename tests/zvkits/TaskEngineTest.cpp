@@ -21,6 +21,7 @@
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "pf/foundation/Json.h"
+#include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
 #include "support/zvkits/ConsoleSink.h"
@@ -154,7 +155,14 @@ TEST(ZVTaskEngine, ResultsReachTheObserverOnMainInOrder) {
 }
 
 TEST(ZVTaskEngine, RunTaskHandsOverOrRunsDirectlyOnTheEngine) {
-    auto task = pf::make<ScriptedTask>(pf::Action(), pf::Value());
+    // Each task finishes with a result, so the running tasks let go of it: one that never did
+    // would stay there for every later test of the process that waits for none.
+    const auto finishing = [] {
+        auto task = pf::make<ScriptedTask>(pf::Action(), pf::Value());
+        task->script = {ZVTaskResult::successResultWithData(pf::Value())};
+        return task;
+    };
+    auto task = finishing();
     {
         EngineGate gate;  // the engine is busy: a task handed over has not run yet
         ZVTaskEngine::sharedInstance().runTask(task);
@@ -166,14 +174,18 @@ TEST(ZVTaskEngine, RunTaskHandsOverOrRunsDirectlyOnTheEngine) {
 
     // From "ZVTE" itself, run has happened when runTask returns.
     std::atomic<bool> ranBeforeReturn{false}, checked{false};
+    ZVTask* subTask = nullptr;
     ZVTaskEngine::sharedInstance().thread()->perform([&] {
-        auto sub = pf::make<ScriptedTask>(pf::Action(), pf::Value());
+        auto sub = finishing();
+        subTask = sub.get();
         ZVTaskEngine::sharedInstance().runTask(sub);
         ranBeforeReturn = sub->ran.load();
         checked = true;
     });
     ASSERT_TRUE(pumpMainUntil([&] { return checked.load(); }));
     EXPECT_TRUE(ranBeforeReturn);
+    const auto& running = ZVRunningTasks::sharedInstance();
+    EXPECT_TRUE(pumpMainUntil([&] { return !running.containsTask(task.get()) && !running.containsTask(subTask); }));
 }
 
 TEST(ZVTaskEngine, CancelledTaskDeliversNothingEvenWhatWasQueued) {
@@ -353,6 +365,11 @@ TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    // As the next start would: the settings the child wrote read from the disk, and the records
+    // brought up to date from what its handler wrote (this process loaded the settings before
+    // the test, and may have made the recorder in an earlier one).
+    pf::UserDefaults::resetStandard();
+    ZVCrashReporter::sharedInstance().syncPendingRecords();
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     std::string console = readFile(consoleFile);

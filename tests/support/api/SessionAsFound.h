@@ -1,10 +1,16 @@
-// The shared session as a scope found it: the signed-in account, the accounts of the device and
-// the device's key pair (ApiServices::currentRunInfo()) come back when the scope ends, and the
-// device-key refetcher goes if the scope made it (a sign-in does). The test fixtures keep one
-// around each test, so a test that signs in, or takes a key pair from its own server, leaves no
-// account and no key for a later test of the process to offer another server, and nothing that
-// fetches a key for a later test that signs no one in.
+// The shared session as a scope found it: the signed-in account, the accounts of the device, the
+// device's key pair and the unread counters of the last poll (ApiServices::currentRunInfo()) come
+// back when the scope ends, and the device-key refetcher goes if the scope made it (a sign-in
+// does). The test fixtures keep one around each test, so a test that signs in, or takes a key pair
+// from its own server, leaves no account and no key for a later test of the process to offer
+// another server, nothing that fetches a key for a later test that signs no one in, and no counts
+// of its account's unread letters and mentions (the hub polls them every 30 s of a signed-in
+// clock) for the screens of a later test to open by.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
 
 #include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
@@ -19,8 +25,11 @@ public:
           user_(info_.user()),
           users_(info_.users()),
           keys_(info_.keyPair()),
-          hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()) {}
+          hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()) {
+        for (size_t i = 0; i < kCounts.size(); ++i) counts_[i] = (info_.*kCounts[i].first)();
+    }
     ~SessionAsFound() {
+        for (size_t i = 0; i < kCounts.size(); ++i) (info_.*kCounts[i].second)(counts_[i]);
         if (!hadRefetcher_) DeviceInitIdRefetcher::resetSharedInstance();
         if (info_.user() != user_) info_.setUser(user_);
         info_.setUsers(users_);
@@ -31,11 +40,27 @@ public:
     SessionAsFound& operator=(const SessionAsFound&) = delete;
 
 private:
+    using Count = std::pair<int32_t (RunInfo::*)() const, void (RunInfo::*)(int32_t)>;
+    static constexpr std::array<Count, 11> kCounts{{
+        {&RunInfo::unreadNoticeCount, &RunInfo::setUnreadNoticeCount},
+        {&RunInfo::unreadDynamicCount, &RunInfo::setUnreadDynamicCount},
+        {&RunInfo::unreadCommentCount, &RunInfo::setUnreadCommentCount},
+        {&RunInfo::unreadPraiseCount, &RunInfo::setUnreadPraiseCount},
+        {&RunInfo::unreadMentionCommentCount, &RunInfo::setUnreadMentionCommentCount},
+        {&RunInfo::unreadMentionDiscussCount, &RunInfo::setUnreadMentionDiscussCount},
+        {&RunInfo::unreadMessageCount, &RunInfo::setUnreadMessageCount},
+        {&RunInfo::unreadFansCount, &RunInfo::setUnreadFansCount},
+        {&RunInfo::unreadUsersCount, &RunInfo::setUnreadUsersCount},
+        {&RunInfo::totalFansCount, &RunInfo::setTotalFansCount},
+        {&RunInfo::totalFollowCount, &RunInfo::setTotalFollowCount},
+    }};
+
     RunInfo& info_;
     pf::Ref<JVUser> user_;
     JVList<JVUser> users_;
     RunInfo::KeyPair keys_;
     bool hadRefetcher_;
+    std::array<int32_t, kCounts.size()> counts_{};
 };
 
 }  // namespace pftest
