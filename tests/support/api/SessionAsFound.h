@@ -1,15 +1,16 @@
 // The shared session as a scope found it: the signed-in account, the accounts of the device, the
-// device's key pair and the unread counters of the last poll (ApiServices::currentRunInfo()) come
-// back when the scope ends, and the device-key refetcher goes if the scope made it (a sign-in
-// does). The test fixtures keep one around each test, so a test that signs in, or takes a key pair
-// from its own server, leaves no account and no key for a later test of the process to offer
-// another server, nothing that fetches a key for a later test that signs no one in, and no counts
-// of its account's unread letters and mentions (the hub polls them every 30 s of a signed-in
-// clock) for the screens of a later test to open by.
+// device's key pair, the unread counters of the last poll and the reason a refusal gave for the
+// forced login (ApiServices::currentRunInfo()) come back when the scope ends, and the device-key
+// refetcher goes if the scope made it (a sign-in does). The test fixtures keep one around each
+// test, so a test that signs in, or takes a key pair from its own server, leaves no account and
+// no key for a later test of the process to offer another server, nothing that fetches a key for
+// a later test that signs no one in, and no counts of its account's unread letters and mentions
+// (the hub polls them every 30 s of a signed-in clock) for the screens of a later test to open by.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "api/ApiServices.h"
@@ -25,6 +26,7 @@ public:
           user_(info_.user()),
           users_(info_.users()),
           keys_(info_.keyPair()),
+          forceLoginReason_(info_.forceLoginReason()),
           hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()) {
         for (size_t i = 0; i < kCounts.size(); ++i) counts_[i] = (info_.*kCounts[i].first)();
     }
@@ -35,6 +37,7 @@ public:
         info_.setUsers(users_);
         if (info_.encryptedKey() != keys_.encryptedKey) info_.setEncryptedKey(keys_.encryptedKey);
         if (info_.deviceInitId() != keys_.deviceInitId) info_.setDeviceInitId(keys_.deviceInitId);
+        info_.setForceLoginReason(forceLoginReason_);
     }
     SessionAsFound(const SessionAsFound&) = delete;
     SessionAsFound& operator=(const SessionAsFound&) = delete;
@@ -59,6 +62,7 @@ private:
     pf::Ref<JVUser> user_;
     JVList<JVUser> users_;
     RunInfo::KeyPair keys_;
+    std::string forceLoginReason_;
     bool hadRefetcher_;
     std::array<int32_t, kCounts.size()> counts_{};
 };
