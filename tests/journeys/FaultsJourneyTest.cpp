@@ -135,13 +135,7 @@ TEST(Journey, RefusedUnderAForm) {
         };
         journey::signInFromFirstStart(j);
         // A player's discussion, found through the search, reported from the detail's "more".
-        journey::openSearch(j);
-        j.tap("用户");
-        j.tap("搜索资讯/人");
-        j.type("小梅");
-        j.pressReturn();
-        j.tap("小梅同学");
-        j.see("JVUserViewController", {"小梅同学"});
+        journey::openUserFoundBySearch(j, "小梅", "小梅同学");
         journey::tapRowItself(j, *journey::rowOfKind(j, 10, "1001"));
         j.see("JVInfoViewController");
         journey::tapToolbar(j, "更多");

@@ -109,13 +109,7 @@ TEST(Tour, Me) {
         j.back();
         // A player found through the search: her details, a game's subject page, and her
         // discussion reported from the detail's "more" button.
-        journey::openSearch(j);
-        j.tap("用户");
-        j.tap("搜索资讯/人");
-        j.type("小梅");
-        j.pressReturn();
-        j.tap("小梅同学");
-        j.see("JVUserViewController", {"小梅同学"});
+        journey::openUserFoundBySearch(j, "小梅", "小梅同学");
         // Her details, and the first game she follows: its subject page.
         journey::openProfile(j, "小梅同学");
         j.see("JVUserDetailViewController", {"小梅同学"});

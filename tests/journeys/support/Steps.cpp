@@ -144,6 +144,16 @@ void openMe(Journey& j) { tapHomeBarIcon(j, 0, "me button"); }
 
 void openSearch(Journey& j) { tapHomeBarIcon(j, 1, "search button"); }
 
+void openUserFoundBySearch(Journey& j, const std::string& typed, const std::string& nickname) {
+    openSearch(j);
+    j.tap("用户");
+    j.tap("搜索资讯/人");
+    j.type(typed);
+    j.pressReturn();
+    j.tap(nickname);
+    j.see("JVUserViewController", {nickname});
+}
+
 void openBanner(Journey& j) {
     auto home = screenOnTop<K6HomeViewController>(j, "home");
     j.check("the home shows its banner", home->bannerView() != nullptr);

@@ -34,6 +34,9 @@ pf::Ref<K6ToolView> toolIconWithId(Journey& j, const std::string& toolId);
 // The home's navigation bar: the me button (its rightmost icon) and the search button beside it.
 void openMe(Journey& j);
 void openSearch(Journey& j);
+// A user found by the search's user tab, the name typed and sent, then her page opened from the
+// results (a row showing the nickname).
+void openUserFoundBySearch(Journey& j, const std::string& typed, const std::string& nickname);
 // The home's banner in sight: the first, until the banner turns.
 void openBanner(Journey& j);
 // A button of the bar along the bottom of the screen on top, named for its icon or its tab:

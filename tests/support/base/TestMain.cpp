@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include "pf/runtime/ProcessExit.h"
+#include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/Environment.h"
 #include "support/base/LoopbackOnly.h"
@@ -44,14 +45,23 @@
 
 namespace {
 
-// Around each test run in this process after others: the settings store as the test found it.
-class KeepSettingsAsFound : public ::testing::EmptyTestEventListener {
+// Around each test run in this process after others: the settings store and the network's
+// status as the test found them. A test that leaves the cellular network (or none) in place
+// would have a later one ask before playing or downloading, as on a phone off Wi-Fi.
+class KeepProcessStateAsFound : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { kept_.emplace(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { kept_.reset(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        kept_.emplace();
+        network_ = pf::Reachability::shared().currentStatus();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        kept_.reset();
+        if (pf::Reachability::shared().currentStatus() != network_) pf::Reachability::shared().setStatus(network_);
+    }
 
 private:
     std::optional<pftest::SettingsAsFound> kept_;
+    pf::Reachability::Status network_ = pf::Reachability::NotReachable;
 };
 
 int runSelectedTests() {
@@ -211,6 +221,6 @@ int main(int argc, char** argv) {
             std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, flagValue(argc, argv, "pf_workdir"));
     if (const std::string each = flagValue(argc, argv, "pf_each"); !each.empty())
         return runEachInChild(split(each, ':'), std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, argv[0]);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new KeepSettingsAsFound);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new KeepProcessStateAsFound);
     return runSelectedTests();
 }
