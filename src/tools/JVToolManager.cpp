@@ -151,6 +151,8 @@ void JVToolManager::report(const std::string& phase, const pf::Ref<JVToolQueueIt
 }
 
 void JVToolManager::downloadToolWithId(const std::string& toolId, const std::string& url) {
+    // Asked for by the user (on the cellular network after the tool's own prompt): the queue goes on.
+    heldByNetwork_ = false;
     // A suspended item waits under its URL, so both keys of the waiting queue are asked.
     if (queueWait_->findItemWithQueueId(toolId) || queueWait_->findItemWithQueueId(url) ||
         queueDownloading_->findItemWithQueueId(url)) {
@@ -181,6 +183,7 @@ void JVToolManager::downloadToolWithId(const std::string& toolId, const std::str
 
 void JVToolManager::downloadNext() {
     std::lock_guard guard(fillLock_);
+    if (heldByNetwork_) return;
     while (queueDownloading_->queueCount() < size_t(kMaxConcurrentDownloads)) {
         auto item = queueWait_->dequeueItem();
         if (!item) break;
@@ -356,6 +359,7 @@ void JVToolManager::pauseTheQueue() {
 }
 
 void JVToolManager::resumeTheQueue() {
+    heldByNetwork_ = false;
     downloadNext();
     downloadNext();
 }
@@ -368,12 +372,15 @@ void JVToolManager::clearDownloadQueue() {
 void JVToolManager::reachabilityDidChange(const pf::Notification&) {
     auto status = pf::Reachability::shared().currentStatus();
     if (status == pf::Reachability::NotReachable) {
+        heldByNetwork_ = true;
         pauseTheQueue();
     } else if (status == pf::Reachability::ReachableViaWiFi) {
         // What the network suspended goes on once it costs nothing, on the download thread as
         // after a request.
+        heldByNetwork_ = false;
         requestFill();
     } else if (status == pf::Reachability::ReachableViaWWAN) {
+        heldByNetwork_ = true;
         pauseTheQueue();
         pf::Weak<JVToolManager> weak = self<JVToolManager>();
         auto prompt = [weak] {

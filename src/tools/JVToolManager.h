@@ -25,6 +25,7 @@
 // Packages come only over https with verified TLS.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -170,6 +171,11 @@ private:
     pf::Ref<JVToolQueue> queueWait_ = pf::make<JVToolQueue>();
     pf::Ref<JVToolQueue> queueDownloading_ = pf::make<JVToolQueue>();
     mutable std::recursive_mutex fillLock_;  // one slot filler at a time
+    // Set when the network suspends the queue (lost, or cellular): no fill starts a download until
+    // Wi-Fi returns, the cellular prompt is answered "继续下载" or the user asks for a download. A
+    // fill already waiting on the download thread would otherwise start the suspended downloads
+    // again, on the network they were suspended for, beside the transfers being cancelled.
+    std::atomic<bool> heldByNetwork_{false};
     mutable std::mutex transfersLock_;
     std::vector<Transfer> transfers_;
     ToolDetailRequester detailRequester_;

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "ToolTestSupport.h"
 #include "api/JVUtil.h"
@@ -346,6 +348,43 @@ TEST_F(ToolManagerTest, ASuspendedDownloadPausedByItsToolStaysPausedWhenWiFiRetu
     EXPECT_EQ(manager->runningTransferCount(), 0u);
     EXPECT_EQ(server.requestsTo("/s.tkset").size(), 0u);
     EXPECT_EQ(tool->localToolState(), JVTool::kToolDownloadPaused);
+}
+
+// A fill still waiting on the download thread when the network suspends the queue (here the
+// third request's) finds the suspended downloads back in the waiting queue: it starts none of
+// them again, on the network they were suspended for, beside the transfers being cancelled.
+TEST_F(ToolManagerTest, AFillWaitingWhenTheNetworkSuspendsTheQueueStartsNothing) {
+    for (const auto status : {pf::Reachability::ReachableViaWWAN, pf::Reachability::NotReachable}) {
+        SCOPED_TRACE(status);
+        pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+        const std::string package = pftest::toolPackageBytes();
+        std::vector<pf::Ref<JVTool>> tools;
+        for (const char* id : {"one", "two", "three"}) {
+            tools.push_back(makeTool(id, "1", server.url(std::string("/") + id + ".tkset")));
+            serve(std::string("/") + id + ".tkset", package, true);
+        }
+        for (size_t i = 0; i < 2; ++i) manager->downloadToolWithId(tools[i]->toolId(), tools[i]->actUrl());
+        ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 2; }));
+        // The download thread is busy until the suspension has put the first download back among
+        // the waiting ones; the third request's fill waits behind it.
+        const std::string firstUrl = tools[0]->actUrl();
+        auto waiting = manager->queueWait();
+        manager->downloadThread()->perform([waiting, firstUrl] {
+            // Not the thread's loop: that would run the waiting fill now.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!waiting->findItemWithQueueId(firstUrl) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+        manager->downloadToolWithId(tools[2]->toolId(), tools[2]->actUrl());
+        pf::Reachability::shared().setStatus(status);
+        manager->downloadThread()->performAndWait([] {});
+        EXPECT_EQ(manager->runningTransferCount(), 0u);
+        EXPECT_EQ(manager->queueWait()->queueCount(), 3u);
+        manager->clearDownloadQueue();
+        pftest::drainRunLoop();
+    }
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    release();
 }
 
 // Switching to the cellular network asks even with nothing to go on; either answer starts nothing.
