@@ -40,8 +40,6 @@ pf::Ref<pf::Image> drawnToCover(const pf::Ref<pf::Image>& image, pf::Size pixels
 
 }  // namespace
 
-pf::DispatchQueue& WebImageDownloader::decodingQueue() { return PictureDecoding::queue(); }
-
 std::optional<std::string> WebImageDownloader::paramValueFromUrl(const std::string& url, const std::string& name) {
     return Escaped::paramValueFromUrl(url, name);
 }
@@ -173,7 +171,7 @@ void WebImageDownloader::finishDownload(
     const std::string& url, pf::Data bytes,
     std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, pf::Size fitPixels) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
-    decodingQueue().async([url, bytes = std::move(bytes), done = std::move(done), fitPixels] {
+    PictureDecoding::queue().async([url, bytes = std::move(bytes), done = std::move(done), fitPixels] {
         pf::Error error;
         auto processed = processDownloadedData(url, bytes, &error, fitPixels);
         pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {

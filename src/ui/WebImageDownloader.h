@@ -12,8 +12,8 @@
 // list row is kept as the row shows it; without a size the picture keeps its own.
 //
 // A download runs on the main run loop; decoding and drawing run on the pool, one picture at a
-// time (decodingQueue). Bytes that are no image, or a picture of more than kMaxPixels, fail the
-// download; so does an HTTP error.
+// time (PictureDecoding::queue()). Bytes that are no image, or a picture of more than kMaxPixels,
+// fail the download; so does an HTTP error.
 // At most kMaxBytes (8 MiB, as an API reply) of a picture are kept: a body announced or sent
 // longer fails that picture alone (TooLarge), so an endless address costs no one their memory.
 // Both limits are every picture's (api/PictureLimits.h).
@@ -31,7 +31,6 @@
 #include "pf/graphics/Image.h"
 #include "api/PictureLimits.h"
 #include "pf/net/HttpConnection.h"
-#include "pf/runtime/DispatchQueue.h"
 #include "ui/UiNotifications.h"
 
 class WebImageDownloader;
@@ -92,9 +91,6 @@ public:
     // The image at the screen's width with the themed image of the name at that width below it.
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr);
-
-    // Where downloaded pictures are decoded, one at a time (api/PictureDecoding.h).
-    static pf::DispatchQueue& decodingQueue();
 
     struct Processed {
         pf::Ref<pf::Image> image;
