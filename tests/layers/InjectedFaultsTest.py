@@ -121,6 +121,12 @@ CASES = [
      lambda t: t.replace('setenv("', 'environment.set("'), "layers",
      "PROGRAM_STARTERS lets bench/app/ColdStartBench.cpp set the services' addresses in the environment, and none "
      "does"),
+    ("the user page renamed with a base fewer, its bases still kept whole under the old name",
+     "src/people/screens/users/JVUserViewController.h",
+     lambda t: t.replace("class JVUserViewController :", "class JVUserPage :").replace("public JVMeHomePage,", ""),
+     "sizes",
+     "KEPT_WHOLE keeps bases of JVUserViewController whole, and no class JVUserViewController is declared",
+     {"names": "scripts/check-sizes"}),
 ]
 
 
