@@ -13,6 +13,7 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/Window.h"
+#include "support/base/Installed.h"
 #include "ui/RichInfoTextMeasurer.h"
 
 namespace {
@@ -47,7 +48,8 @@ pf::Value comments() {
 }
 
 void BM_OpenFortyBlockInfoWithTwoHundredComments(benchmark::State& state) {
-    RichInfoTextMeasurer::install();
+    const pftest::Installed measurer(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                                     std::make_shared<RichInfoTextMeasurer>());
     const auto infoJson = pf::Json::parse(longInfo());
     auto window = pf::make<pf::Window>();
     window->makeKeyAndVisible();

@@ -13,6 +13,7 @@
 #include "Quantaflow/DADatabase.h"
 #include "Quantaflow/DATracker.h"
 #include "pf/foundation/Sandbox.h"
+#include "support/base/ServiceAddress.h"
 #include "support/base/TempDir.h"
 #include "support/portal/RunningPortal.h"
 
@@ -75,7 +76,7 @@ BENCHMARK(BM_RecordEvents)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRea
 
 void BM_UploadEvents(benchmark::State& state) {
     pftest::RunningPortal portal;  // its CA becomes the extra trusted one
-    DAConfiguration::setReceiverUrl(portal->receiverUrl());
+    const auto receiver = pftest::pointServiceAt("QuantaflowReceiverURL", portal->receiverUrl());
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -21,6 +21,7 @@
 #include "pf/ui/TableView.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Window.h"
+#include "support/base/Installed.h"
 #include "support/net/TestHttpServer.h"
 #include "ui/RemoteImage.h"
 #include "timeline/InfoSummaryBaseCell.h"
@@ -120,6 +121,8 @@ struct Rows : pf::Object, pf::TableViewDataSource, pf::TableViewDelegate {
 // A table of `count` mixed rows in a window, its pictures served by a local picture server,
 // drawn at scale 2 into an image of the screen's size.
 struct ScrollScene {
+    const pftest::Installed measurer{&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                                     std::make_shared<RichInfoTextMeasurer>()};
     pftest::TestHttpServer server{pftest::TestHttpServer::Mode::Http};
     pf::Ref<pf::Window> window = pf::make<pf::Window>();
     pf::Ref<Rows> rows = pf::make<Rows>();
@@ -128,7 +131,6 @@ struct ScrollScene {
         pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
 
     explicit ScrollScene(int count) {
-        RichInfoTextMeasurer::install();
         server.setRecording(false);
         pictureBase = server.baseUrl();
         const auto picture = pf::Image::filled({60, 60}, 2, 200, 120, 60)->pngData();
@@ -231,7 +233,8 @@ BENCHMARK(BM_NewsListTwoThousandInfosTopToBottom)->Arg(2000)->Iterations(1)->Uni
 // The list a screen pages: 500 rows, then one more page of 25 installed (which reloads), the
 // table laid out and drawn; the page is taken off again outside the timing.
 void BM_InfoListLoadMorePageReloadAndDraw(benchmark::State& state) {
-    RichInfoTextMeasurer::install();
+    const pftest::Installed measurer(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                                     std::make_shared<RichInfoTextMeasurer>());
     pictureBase = "http://127.0.0.1:9";  // pictures are not waited for: placeholders draw
     auto window = pf::make<pf::Window>();
     window->makeKeyAndVisible();
@@ -260,14 +263,16 @@ void BM_InfoListLoadMorePageReloadAndDraw(benchmark::State& state) {
 BENCHMARK(BM_InfoListLoadMorePageReloadAndDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RowHeightWithQuotedBox(benchmark::State& state) {
-    RichInfoTextMeasurer::install();
+    const pftest::Installed measurer(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                                     std::make_shared<RichInfoTextMeasurer>());
     auto s = build(info(0));
     for (auto _ : state) benchmark::DoNotOptimize(InfoSummaryBaseCell::heightForCell(s, 290));
 }
 BENCHMARK(BM_RowHeightWithQuotedBox)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasureHundredCharacterPost(benchmark::State& state) {
-    RichInfoTextMeasurer::install();
+    const pftest::Installed measurer(&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                                     std::make_shared<RichInfoTextMeasurer>());
     const std::string post = kPost;  // 100 characters with a mention, a topic and a subject
     for (auto _ : state) benchmark::DoNotOptimize(InfoTextMeasurer::measure(post, true, "kTimelineContentSize", 290));
 }

@@ -54,7 +54,7 @@ struct WholePicture {};
 inline constexpr WholePicture kWholePicture{};
 
 // The picture a download left in a file (DataEngine::downloadImageWithUrl, a gallery's), decoded
-// off the main thread, on the downloads' decoding queue (one picture at a time, so two full-size
+// off the main thread, on PictureDecoding::queue() (one picture at a time, so two full-size
 // photos are never held at once), within every picture's limits (api/PictureLimits.h), and
 // handed to `done` on the main thread as its one argument (a Ref<pf::Image>, null for a file
 // that holds no picture or one past the limits). It is decoded at the size it is shown (points;

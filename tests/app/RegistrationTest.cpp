@@ -215,9 +215,6 @@ TEST(Registration, EveryRegisteredParserHasATest) {
 }
 
 TEST(StaticRegistrarScanner, FindsCodeRunAtLoad) {
-    // The scanned source is this test's input and stays as written: the formatter would lay the
-    // C++ inside the raw string out as code.
-    // clang-format off
     const std::string definitions = R"cpp(
 struct Registrar { explicit Registrar(const char* name); };
 class Installer : public pf::Object {
@@ -230,7 +227,6 @@ class Plain { public: Plain() = default; static Plain* make(int size = defaultSi
 #define REGISTER_SCREEN(X) const bool registered##X = registerScreen(#X);
 #define DECLARE_ROW(X) struct X##Row { int size; };
 )cpp";
-    // clang-format on
     const struct {
         const char* source;
         std::vector<std::string> found;

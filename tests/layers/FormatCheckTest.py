@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The format check on a small git tree of its own, under the repository's .clang-format: a file
 not formatted so in any folder it covers is named with the command that formats it; files it does
-not cover are left alone; a formatter that cannot work fails the check instead of passing it."""
+not cover are left alone; a formatter that cannot work fails the check instead of passing it; and
+the command it names formats a file without touching its raw strings."""
 
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -30,8 +33,34 @@ CASES = [
 ]
 
 
+# Raw strings of every kind the base style lays out as code (by delimiter, or as the argument of a
+# function it knows), and plain ones, each written as no formatter would, in a file that is itself
+# not formatted.
+RAW_STRINGS = """\
+int  f( ) {return 1;}
+const char* kCode = R"cpp(
+struct Registrar { explicit Registrar(const char* name); };
+  class Plain { public: Plain() = default; };
+)cpp";
+const char* kShort = R"cc(int   x;)cc";
+const char* kProto = R"proto(
+  a:   1   b:2
+)proto";
+void g() {
+    auto p = ParseTextProto(R"(a:   1   b:2)");
+    auto q = EqualsProto(R"pb(
+        a:   1
+    )pb");
+    auto r = run(R"sql(
+CREATE TABLE   x (a    INT);
+)sql", R"({"a":  [1,2]})");
+}
+"""
+RAW = re.compile(r'R"([^()\\\s]{0,16})\((.*?)\)\1"', re.S)
+
+
 class FormatCheck(unittest.TestCase):
-    def run_case(self, tracked, untracked, style):
+    def run_case(self, tracked, untracked, style, then=None):
         with tempfile.TemporaryDirectory() as root:
             if style is None:
                 shutil.copy(os.path.join(ROOT, ".clang-format"), root)
@@ -45,7 +74,8 @@ class FormatCheck(unittest.TestCase):
             subprocess.run(["git", "init", "-q", root], check=True)
             subprocess.run(["git", "-C", root, "add", "--", *tracked], check=True)
             done = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
-            return done.returncode, [line for line in done.stdout.splitlines() if not line.startswith("format:")]
+            lines = [line for line in done.stdout.splitlines() if not line.startswith("format:")]
+            return (done.returncode, lines) + ((then(root, lines),) if then else ())
 
     def test_cases(self):
         for what, tracked, untracked, style, code, named in CASES:
@@ -56,6 +86,21 @@ class FormatCheck(unittest.TestCase):
                 for line, path in zip(lines, sorted(named)):
                     self.assertTrue(line.startswith(path + ": "), line)
                     self.assertRegex(line, r"clang-format(-14)? -i " + path + "$")
+
+    def test_the_named_command_keeps_raw_strings_as_written(self):
+        def format_as_told(root, lines):
+            subprocess.run(shlex.split(lines[0].split("format it with: ")[1]), cwd=root, check=True)
+            with open(os.path.join(root, "tests/a/RawTest.cpp"), encoding="utf-8") as f:
+                text = f.read()
+            again = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
+            return text, again.returncode
+
+        self.assertEqual(len(RAW.findall(RAW_STRINGS)), 7)
+        returned, lines, (text, again) = self.run_case({"tests/a/RawTest.cpp": RAW_STRINGS}, {}, None, format_as_told)
+        self.assertEqual((returned, len(lines)), (1, 1), lines)
+        self.assertIn("int f() { return 1; }", text)
+        self.assertEqual(again, 0, text)
+        self.assertEqual([m.group(0) for m in RAW.finditer(text)], [m.group(0) for m in RAW.finditer(RAW_STRINGS)])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The layer and size checks over the real tree, each with one fault injected into a file of the
-detail screen or of its tests, or into what the checks' own lists name (a class kept whole up to
-its ceiling, a permitted caller): no file is let off and no entry outlives its reason, so each
-fault fails its check and names the file.
+detail screen, of its tests or of its benchmark, or into what the checks' own lists name (a class
+kept whole up to its ceiling, a permitted caller): no file is let off and no entry outlives its
+reason, so each fault fails its check and names the file (or, for an entry left behind by what it
+named, the list).
 
     tests/layers/InjectedFaultsTest.py --map build/layers/targets.tsv
 """
@@ -17,7 +18,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 MAP = os.path.join(ROOT, "build", "layers", "targets.tsv")
-TOPS = ("platform", "src", "portal", "apps", "tests")
+TOPS = ("platform", "src", "portal", "apps", "tests", "bench")
 
 
 def text_of(path):
@@ -46,7 +47,8 @@ def more_of_the_hub(t):
 
 
 # (what, the file changed (or added: its old text is empty), its new text from the old, the check,
-# the text its problem must hold[, files added beside it])
+# the text its problem must hold[, {"beside": files added beside it, "names": what the problem names
+# instead of the file changed}])
 CASES = [
     ("the screen takes the hub from its shared instance", "src/detail/JVInfoViewController.cpp",
      lambda t: t + "\nvoid injectedReload() { DataEngine::sharedInstance().cancelTask(nullptr); }\n", "layers",
@@ -78,7 +80,7 @@ CASES = [
      "layers", "SERVICE_OWNERS lets src/ui/ScreenServices.cpp call ThemeManager::sharedInstance(), and none does"),
     ("the screen's test includes a helper of a folder of tests other than the support",
      "tests/detail/InfoScreenTest.cpp", lambda t: '#include "common/Steps.h"\n' + t, "layers",
-     'includes "common/Steps.h" of another folder of tests', {"tests/common/Steps.h": "void step();\n"}),
+     'includes "common/Steps.h" of another folder of tests', {"beside": {"tests/common/Steps.h": "void step();\n"}}),
     ("a test shows the screen on a window of its own", "tests/detail/InfoScreenOwnWindowTest.cpp",
      lambda t: '#include "detail/JVInfoViewController.h"\n#include "support/ui/UiDriver.h"\n'
                "void injected(pftest::UiDriver& ui) {\n"
@@ -102,6 +104,29 @@ CASES = [
      "ZVConsole::setSink sets the console's sink"),
     ("the screen's test sets the log's level for good", "tests/detail/InfoScreenActionsTest.cpp",
      lambda t: t + "\nvoid injectedLevel() { ZVSetLogLevel(7); }\n", "layers", "ZVSetLogLevel sets the log's level"),
+    ("the screen's test trusts its server's CA through the environment", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + '\nvoid injectedCaFile() { setenv("PF_EXTRA_CA_FILE", "/tmp/ca.pem", 1); }\n', "layers",
+     'sets the CA file PF_EXTRA_CA_FILE itself: trust the test\'s server\'s CA with pftest::TrustedCa '
+     '("support/net/TrustedCa.h")'),
+    ("the screen's benchmark installs the real text measurer for good", "bench/detail/DetailBench.cpp",
+     lambda t: t + "\nvoid injectedMeasurer() { RichInfoTextMeasurer::install(); }\n", "layers",
+     "RichInfoTextMeasurer::install installs a process-wide service for good"),
+    ("the screen's benchmark trusts a CA for good", "bench/detail/DetailBench.cpp",
+     lambda t: t + '\nvoid injectedCa() { pf::HttpConfiguration::setExtraCaFile("/tmp/ca.pem"); }\n', "layers",
+     "HttpConfiguration::setExtraCaFile sets the CA the HTTP client trusts"),
+    ("the screen's benchmark points the hub through the environment", "bench/detail/DetailBench.cpp",
+     lambda t: t + '\nvoid injectedAddress() { setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1); }\n', "layers",
+     "sets the address K5_API_BASE_URL itself"),
+    ("the cold start points its program otherwise, and stays a program starter", "bench/app/ColdStartBench.cpp",
+     lambda t: t.replace('setenv("', 'environment.set("'), "layers",
+     "PROGRAM_STARTERS lets bench/app/ColdStartBench.cpp set the services' addresses in the environment, and none "
+     "does"),
+    ("the user page renamed with a base fewer, its bases still kept whole under the old name",
+     "src/people/screens/users/JVUserViewController.h",
+     lambda t: t.replace("class JVUserViewController :", "class JVUserPage :").replace("public JVMeHomePage,", ""),
+     "sizes",
+     "KEPT_WHOLE keeps bases of JVUserViewController whole, and no class JVUserViewController is declared",
+     {"names": "scripts/check-sizes"}),
 ]
 
 
@@ -131,12 +156,14 @@ class InjectedFaults(unittest.TestCase):
                 self.assertEqual(self.run_check(check), (0, []))
 
     def test_each_fault_fails_its_check(self):
-        for what, path, change, check, expected, *beside in CASES:
+        for what, path, change, check, expected, *options in CASES:
             with self.subTest(what):
+                options = options[0] if options else {}
+                beside = options.get("beside", {})
                 target = os.path.join(self.scratch.name, path)
                 original = text_of(path)
-                added = [os.path.join(self.scratch.name, p) for p in (beside[0] if beside else {})]
-                for p, text in (beside[0] if beside else {}).items():
+                added = [os.path.join(self.scratch.name, p) for p in beside]
+                for p, text in beside.items():
                     os.makedirs(os.path.dirname(os.path.join(self.scratch.name, p)), exist_ok=True)
                     with open(os.path.join(self.scratch.name, p), "w", encoding="utf-8") as f:
                         f.write(text)
@@ -154,7 +181,7 @@ class InjectedFaults(unittest.TestCase):
                             f.write(original)
                 self.assertEqual(code, 1, problems)
                 self.assertEqual(len(problems), 1, problems)
-                self.assertIn(path, problems[0])
+                self.assertIn(options.get("names", path), problems[0])
                 self.assertIn(expected, problems[0])
 
 

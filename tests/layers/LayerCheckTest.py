@@ -96,6 +96,15 @@ FILES = {
     # A test of the assembled program sees every subsystem, as the program does.
     "tests/people/UserCellTest.cpp": "",
     "tests/app/StartTest.cpp": '#include "timeline/JVTopicScreen.h"\n#include "compose/screens/JVWriteScreen.h"',
+    # A benchmark sets what is the whole process's through the scoped helpers, as a test does; one
+    # that starts the program as a process of its own points it through the environment.
+    "bench/people/UserBench.cpp": '#include "support/base/Installed.h"\n'
+                                  'const pftest::Installed m(&InfoTextMeasurer::install, &InfoTextMeasurer::current, '
+                                  'std::make_shared<RichInfoTextMeasurer>());\n'
+                                  'const auto receiver = pftest::pointServiceAt("QuantaflowReceiverURL", url);\n'
+                                  'const pftest::TrustedCa trusted(server.caFile());\nconst pftest::LogLevel level(6);',
+    "bench/app/StartBench.cpp": 'void point() { setenv("PF_EXTRA_CA_FILE", ca.c_str(), 1); '
+                                'setenv("K5_API_BASE_URL", api.c_str(), 1); }',
 }
 
 # The lists of permitted callers for this tree: each entry permits a call the tree makes.
@@ -107,6 +116,7 @@ PERMITTED = {
     },
     "SHARED_SETTERS": {name: [] for name in layers.SHARED_SETTERS} | {"JVRouter": ["src/ui/JVRouter.cpp"]},
     "REPLACEMENTS": ["src/ui/ScreenServices.cpp"],
+    "PROGRAM_STARTERS": ["bench/app/StartBench.cpp"],
 }
 
 # (what is added or replaced, the target map's changes, the text the check must report or None[,
@@ -196,6 +206,12 @@ CASES = [
     ("a test that trusts its server's CA for good",
      {"tests/people/UserCellTest.cpp": "void t() { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }"}, None,
      "HttpConfiguration::setExtraCaFile sets the CA the HTTP client trusts for the whole process for good"),
+    ("a test that trusts its server's CA through the environment",
+     {"tests/people/UserCellTest.cpp": 'void t() { setenv("PF_EXTRA_CA_FILE", server.caFile().c_str(), 1); }'}, None,
+     'sets the CA file PF_EXTRA_CA_FILE itself: trust the test\'s server\'s CA with pftest::TrustedCa ("support/net/TrustedCa.h")'),
+    ("a support file that trusts a CA through the environment",
+     {"tests/support/api/Fixture.h": 'void up() { ::setenv("PF_EXTRA_CA_FILE", ca.c_str(), 1); }'}, None,
+     "sets the CA file PF_EXTRA_CA_FILE in the environment, which outlives the test: trust the CA with pftest::TrustedCa"),
     ("a test that reads the console through a sink of its own",
      {"tests/people/UserCellTest.cpp": "void t() { ZVConsole :: setSink([&](std::string_view s) { lines.push_back(s); }); }"},
      None, "ZVConsole::setSink sets the console's sink for the whole process for good"),
@@ -227,6 +243,39 @@ CASES = [
     ("a replacement that replaces nothing",
      {}, None, "REPLACEMENTS lets src/api/ApiServices.cpp call the setters of shared objects, and none does",
      {"REPLACEMENTS": ["src/ui/ScreenServices.cpp", "src/api/ApiServices.cpp"]}),
+    ("a benchmark that installs the real text measurer for good",
+     {"bench/people/UserBench.cpp": "void b() { RichInfoTextMeasurer::install(); }"}, None,
+     "RichInfoTextMeasurer::install installs a process-wide service for good"),
+    ("a benchmark that trusts its server's CA for good",
+     {"bench/people/UserBench.cpp": "void b() { pf::HttpConfiguration::setExtraCaFile(portal.caPath()); }"}, None,
+     "HttpConfiguration::setExtraCaFile sets the CA the HTTP client trusts for the whole process for good"),
+    ("a benchmark's header that reads the console through a sink of its own",
+     {"bench/people/Lines.h": "inline void b() { ZVConsole::setSink([](std::string_view) {}); }"}, None,
+     "ZVConsole::setSink sets the console's sink"),
+    ("a benchmark that quiets the log for good",
+     {"bench/people/UserBench.cpp": "int main() { ZVSetLogLevel(0); }"}, None, "ZVSetLogLevel sets the log's level"),
+    ("a benchmark that overrides a configuration value itself",
+     {"bench/people/UserBench.cpp": 'void b() { pf::Configuration::setOverride("APIBaseURL", url); }'}, None,
+     "Configuration::setOverride outside tests/support/"),
+    ("a benchmark that points the statistics receiver through its own setter",
+     {"bench/people/UserBench.cpp": "void b() { DAConfiguration::setReceiverUrl(portal->receiverUrl()); }"}, None,
+     "DAConfiguration::setReceiverUrl outside tests/support/"),
+    ("a benchmark that starts no program and points the hub through the environment",
+     {"bench/people/UserBench.cpp": 'void b() { setenv("K5_API_BASE_URL", url.c_str(), 1); }'}, None,
+     "sets the address K5_API_BASE_URL itself: point the service at the benchmark's server with pftest::pointServiceAt"),
+    ("a benchmark that starts no program and trusts its CA through the environment",
+     {"bench/people/UserBench.cpp": 'void b() { setenv("PF_EXTRA_CA_FILE", ca.c_str(), 1); }'}, None,
+     "sets the CA file PF_EXTRA_CA_FILE itself: trust the benchmark's server's CA with pftest::TrustedCa"),
+    ("a benchmark that starts the program, and trusts its CA in its own process for good too",
+     {"bench/app/StartBench.cpp": 'void point() { setenv("K5_API_BASE_URL", api.c_str(), 1); '
+                                  "pf::HttpConfiguration::setExtraCaFile(ca); }"}, None,
+     "HttpConfiguration::setExtraCaFile sets the CA the HTTP client trusts"),
+    ("a program starter that no longer points any program",
+     {"bench/app/StartBench.cpp": ""}, None,
+     "PROGRAM_STARTERS lets bench/app/StartBench.cpp set the services' addresses in the environment, and none does"),
+    ("the program starters widened to a pattern",
+     {}, None, "PROGRAM_STARTERS lets bench/app/* set the services' addresses in the environment, a pattern",
+     {"PROGRAM_STARTERS": ["bench/app/StartBench.cpp", "bench/app/*"]}),
     ("a subsystem that builds on a test",
      {}, {"people": "timeline compose_screens jvui test_people"}, "people declares test_people, a target of a higher layer"),
 ]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The size check on a small tree of its own: files, functions and classes at and over their
 limits, in every folder it covers, and the list of what is kept whole, whose entries must each
-name one thing, still over its limit and within the entry's ceiling."""
+name one thing that is still there, still over its limit and within the entry's ceiling."""
 
 import importlib.machinery
 import importlib.util
@@ -59,6 +59,20 @@ CASES = [
     ("a class at its limit over three files", {"src/a/Big.h": "class Big {\n" + function("inlined", 100) + "};\n",
                                               "src/a/Big.cpp": members("Big", 4), "src/a/BigMore.cpp": members("Big", 3)},
      {}, []),
+    ("entries whose file, function or class is gone, stale as a permitted caller that calls nothing",
+     {"src/a/Table.cpp": function("renamedTable", 40), "src/a/Big.cpp": members("Big", 2)},
+     {"src/a/Gone.cpp": (900, "one table of cases"), "src/a/Table.cpp:table": (400, "one table"),
+      "src/a/Moved.cpp:table": (400, "one table"), "class Gone": (900, "one state machine"),
+      "bases of Big": (12, "answers many")},
+     ["scripts/check-sizes: KEPT_WHOLE keeps bases of Big whole, and no class Big is declared: take it off the list",
+      "scripts/check-sizes: KEPT_WHOLE keeps class Gone whole, and no class Gone is declared: take it off the list",
+      "scripts/check-sizes: KEPT_WHOLE keeps src/a/Gone.cpp whole, and there is no such file: take it off the list",
+      "scripts/check-sizes: KEPT_WHOLE keeps src/a/Moved.cpp:table whole, and there is no file src/a/Moved.cpp",
+      "scripts/check-sizes: KEPT_WHOLE keeps src/a/Table.cpp:table whole, and src/a/Table.cpp defines no function "
+      "table: take it off the list"]),
+    ("a class kept whole whose members are left after its declaration went, within the limit",
+     {"src/a/Big.cpp": members("Big", 2)}, {"class Big": (900, "one state machine")},
+     ["scripts/check-sizes: KEPT_WHOLE lists class Big, which is within its limit now"]),
     ("a class over its limit split over two sources of short files",
      {"src/a/Big.h": "class Big {\n" + function("inlined", 101) + "};\n", "src/a/Big.cpp": members("Big", 4),
       "src/a/BigMore.cpp": members("Big", 3)}, {},
