@@ -168,11 +168,8 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
     if (response.statusCode() >= 400)
         ZVLogError("Request for %s returns %d", withoutQuery(connection_->url()).c_str(), response.statusCode());
 
-    pf::Ref<ZVTaskResult> result = parser->parseData(data);
+    pf::Ref<ZVTaskResult> result = JovaResponseParser::resultOfReply(*parser, data);
     parser.reset();
-    // A success its parser finds no result in (no "data", or "data" of another shape) is a
-    // malformed reply: every observer then takes its failure path instead of reading nothing.
-    if (!result) result = ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse());
     int64_t code = result->error() ? result->error()->code() : 0;
 
     if (code == 15) {

@@ -27,7 +27,7 @@ void HTTPUploadTask::parseResponseData(const pf::Data& data) {
         ZVLogError("Unknown response parser: %s", responseParserName_.c_str());
         return;
     }
-    pf::Ref<ZVTaskResult> result = parser->parseData(data);
+    pf::Ref<ZVTaskResult> result = JovaResponseParser::resultOfReply(*parser, data);
     parser.reset();
     notifyWithResultInWorkThread(result, true);
 }

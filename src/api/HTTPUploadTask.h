@@ -1,6 +1,8 @@
 // Runs one multipart file upload (ZVHTTPFileUpload) as a task: progress results {"totalSize",
 // "writtenSize"} while the body goes out, then the reply parsed by the named response parser
-// (on the task's work queue), or a failure with the upload's error.
+// (on the task's work queue; a reply it finds no result in is the malformed-reply failure, 999,
+// as for every API request), or a failure with the upload's error. A parser name that names no
+// parser class delivers nothing.
 #pragma once
 
 #include <string>

@@ -20,6 +20,11 @@ pf::Ref<JovaResponseParser> JovaResponseParser::parserWithName(const std::string
     return pf::cast<JovaResponseParser>(pf::ClassRegistry::create(className));
 }
 
+pf::Ref<ZVTaskResult> JovaResponseParser::resultOfReply(JovaResponseParser& parser, const pf::Data& data) {
+    pf::Ref<ZVTaskResult> result = parser.parseData(data);
+    return result ? result : unexpected();
+}
+
 std::optional<pf::Dictionary> JovaResponseParser::envelope(const pf::Data& data, pf::Ref<ZVTaskResult>& failure) {
     std::optional<pf::Value> decoded = JSON::objectFromJSONData(data);
     const pf::Dictionary* dict = decoded ? decoded->asDictionary() : nullptr;

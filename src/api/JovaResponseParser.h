@@ -34,6 +34,10 @@ public:
 
     // A new parser of the named class; null when the name is no parser class.
     static pf::Ref<JovaResponseParser> parserWithName(const std::string& className);
+    // What a task hands on for a reply: the parser's result, or, when the parser finds none in
+    // it (no "data", or "data" of another shape), the malformed-reply failure (999), so that the
+    // observer takes its failure path instead of reading nothing.
+    static pf::Ref<ZVTaskResult> resultOfReply(JovaResponseParser& parser, const pf::Data& data);
 
 protected:
     // Decodes and checks the envelope; on failure `failure` holds the result to hand back.

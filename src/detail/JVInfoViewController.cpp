@@ -209,25 +209,25 @@ void JVInfoViewController::finish(pf::Ref<ZVTaskFacade>& task) {
 }
 
 void JVInfoViewController::onRequestInfoResult(pf::Ref<ZVTaskResult> result, pf::Value) {
-    if (result->isSuccess()) {
-        auto& info = state_->info;
-        info = pf::cast<Info>(result->data().asObject());
-        if (info && info->isDeleted()) {
-            setLoadingViewHidden(true);
-            loadFailedView_->setHidden(false);
-            failedLabel_->setText("很遗憾, 该资讯已被删除");
-            reloadButton_->setHidden(true);
-        } else if (info) {
-            rows_->layout();
-            infoTableView_->setHidden(false);
-            setLoadingViewHidden(true);
-            setToolbarHidden(false);
-            updatePraiseButton();
-            infoTableView_->reloadData();
-        }
+    auto& info = state_->info;
+    info = result->isSuccess() ? pf::cast<Info>(result->data().asObject()) : nullptr;
+    if (info && info->isDeleted()) {
+        setLoadingViewHidden(true);
+        loadFailedView_->setHidden(false);
+        failedLabel_->setText("很遗憾, 该资讯已被删除");
+        reloadButton_->setHidden(true);
+    } else if (info) {
+        rows_->layout();
+        infoTableView_->setHidden(false);
+        setLoadingViewHidden(true);
+        setToolbarHidden(false);
+        updatePraiseButton();
+        infoTableView_->reloadData();
     } else {
+        // A success that holds no info is the server's answer without content: it fails as
+        // the server's failures do, rather than leaving the spinner turning.
         ZVLogWarning("正文页面资讯详情获取失败, infoId:%s, error: %s", state_->infoId.c_str(),
-                     taskErrorText(result).c_str());
+                     result->isSuccess() ? "no info in the reply" : taskErrorText(result).c_str());
         setLoadingViewHidden(true);
         loadFailedView_->setHidden(false);
         if (!result->error() || result->error()->domain() != ZVHTTPConnection::kErrorDomain) {

@@ -3,6 +3,7 @@
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/DataEngine.h"
+#include "api/ErrorUtil.h"
 #include "api/HTTPDownloadTask.h"
 #include "api/HTTPUploadTask.h"
 #include "pf/foundation/Crypto.h"
@@ -22,7 +23,23 @@ protected:
         for (const auto& r : observer->results) n += (r && r->type() == type);
         return n;
     }
+    // Starts the upload of a small file to "/up.json", its reply read by `parser`.
+    pf::Ref<ZVTaskFacade> upload(const std::string& parser) {
+        pf::FileManager::writeFile(files.file("f.bin"), std::string_view("CONTENT"));
+        auto upload = pf::make<ZVHTTPFileUpload>();
+        upload->setUrl(server.url("/up.json"));
+        upload->setFilePath(files.file("f.bin"));
+        upload->setFileKeyName("data");
+        upload->setFileName("f.bin");
+        upload->setParameters({{"type", pf::Value("1")}});
+        auto task = pf::make<HTTPUploadTask>(pf::Action(observer, &Observer::onResult), pf::Value());
+        task->setUpload(upload);
+        task->setResponseParserName(parser);
+        ZVTaskEngine::sharedInstance().runTask(task);
+        return task->facade();
+    }
     DataEngine hub;
+    pftest::TempDir files;
 };
 
 }  // namespace
@@ -104,21 +121,9 @@ TEST(HTTPDownloadTask, RedirectWithinTheConfiguredStorageServiceKeepsTheQuery) {
 
 TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
     server.respond("/up.json", json(R"({"resCode":0,"data":{"url":"https://files/1"}})"));
-    pftest::TempDir dir;
-    pf::FileManager::writeFile(dir.file("f.bin"), std::string_view("CONTENT"));
     std::vector<pf::Ref<ZVTaskFacade>> started;
     for (const char* parser : {"UploadResponseParser", "NoSuchParser"}) {
-        auto upload = pf::make<ZVHTTPFileUpload>();
-        upload->setUrl(server.url("/up.json"));
-        upload->setFilePath(dir.file("f.bin"));
-        upload->setFileKeyName("data");
-        upload->setFileName("f.bin");
-        upload->setParameters({{"type", pf::Value("1")}});
-        auto task = pf::make<HTTPUploadTask>(pf::Action(observer, &Observer::onResult), pf::Value());
-        task->setUpload(upload);
-        task->setResponseParserName(parser);
-        started.push_back(task->facade());
-        ZVTaskEngine::sharedInstance().runTask(task);
+        started.push_back(upload(parser));
         ASSERT_TRUE(server.waitForRequests(std::string(parser) == "NoSuchParser" ? 2 : 1));
         if (std::string(parser) == "UploadResponseParser") {
             ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Success) == 1; }));
@@ -136,4 +141,27 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
     EXPECT_EQ(server.requests()[0].part("data")->content, "CONTENT");
     // The upload that delivered nothing stays registered until its caller cancels it.
     for (const auto& facade : started) facade->cancel();
+}
+
+TEST_F(TransferTaskTest, AnUploadReplyThatParsesToNothingIsTheMalformedReplyFailure) {
+    // As for an API request: the uploader hears a failure instead of waiting for ever.
+    const struct {
+        const char* parser;
+        const char* body;
+    } cases[] = {
+        {"KeyResponseParser", R"({"resCode":0})"},
+        {"MentionResponseParser", R"({"resCode":0,"data":null})"},
+    };
+    int ends = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parser) + " " + c.body);
+        server.respond("/up.json", json(c.body));
+        upload(c.parser);
+        ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Success) + count(ZVTaskResult::Fail) == ends + 1; }));
+        ++ends;
+        const auto& r = observer->results.back();
+        ASSERT_TRUE(r && r->isFail());
+        EXPECT_EQ(r->error()->domain(), "kJovaResponseErrorDomain");
+        EXPECT_EQ(r->error()->code(), ErrorUtil::kUnexpectedResponseCode);
+    }
 }

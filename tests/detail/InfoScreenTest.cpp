@@ -8,6 +8,7 @@
 #include "InfoScreenFixture.h"
 #include "api/ApiServices.h"
 #include "pf/foundation/Crypto.h"
+#include "pf/ui/ActivityIndicatorView.h"
 
 using detailtest::InfoScreenTest;
 using detailtest::Posts;
@@ -79,6 +80,30 @@ TEST_F(InfoScreenTest, FailedAndDeletedStates) {
     auto failed = open("8001");
     EXPECT_EQ(failed->failedLabel()->text(), "加载失败");
     EXPECT_TRUE(failed->reloadButton()->isHidden());
+    leaveScreens(false);
+
+    // A success whose "data" holds no info fails as a server failure does: the spinner stops,
+    // and the back button still leaves the screen.
+    portal::Fault empty;
+    empty.path = "/info/getInfoDetail.json";
+    empty.resCode = 0;
+    empty.data = pf::Value(pf::Dictionary{});
+    portal().get().addFault(empty);
+    auto under = show(pf::make<pf::ViewController>());  // the screen it was opened from
+    auto hollow = open("8001");
+    EXPECT_FALSE(hollow->info());
+    EXPECT_TRUE(hollow->loadingView()->isHidden());
+    auto spinner = pf::cast<pf::ActivityIndicatorView>(hollow->loadingView()->viewWithTag(449));
+    ASSERT_TRUE(spinner);
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_FALSE(hollow->loadFailedView()->isHidden());
+    EXPECT_EQ(hollow->failedLabel()->text(), "加载失败");
+    EXPECT_TRUE(hollow->reloadButton()->isHidden());
+    EXPECT_TRUE(hollow->toolbarView()->isHidden());
+    writeScreenshot("JVInfoViewController-emptyReply");
+    ASSERT_TRUE(ui().tapText("返回"));
+    fastForwardBy(ZVViewController::kSlideDuration + 0.1);  // the slide-out, then the pop
+    EXPECT_EQ(top(), under);
     leaveScreens(false);
 
     // A deleted info keeps its placeholder at every later appearance, with no new request.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "KeychainCannotKeep.h"
 #include "api/ApiConfiguration.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
@@ -205,6 +206,21 @@ TEST(OpenDataManager, APlainStoreIsRewrittenEncipheredWhenOpened) {
     EXPECT_EQ(a->accessToken, "PLAIN-TOKEN");
     EXPECT_EQ(a->consumerSecret, "PLAIN-CS");
     EXPECT_EQ(a->refreshToken, "PLAIN-RT");
+}
+
+TEST(OpenDataManager, AnAccountWhoseSecretsCannotBeEncipheredIsNotStored) {
+    auto m = OpenDataManager::instance(std::string("no-key-store"));
+    ASSERT_TRUE(m);
+    {
+        const sharetest::KeychainCannotKeep noKeychain;
+        EXPECT_FALSE(m->update(3, account("TOKEN-WITHOUT-KEY")));
+        EXPECT_FALSE(m->isExisted(3));
+        EXPECT_TRUE(m->accountsInfo().empty());
+    }
+    // Once the key can be kept, the same account is stored and reads back.
+    ASSERT_TRUE(m->update(3, account("TOKEN-WITHOUT-KEY")));
+    ASSERT_TRUE(m->getAccountInfo(3));
+    EXPECT_EQ(m->getAccountInfo(3)->accessToken, "TOKEN-WITHOUT-KEY");
 }
 
 // What an earlier version stored: AES-256-CBC under the configured key every copy shares.

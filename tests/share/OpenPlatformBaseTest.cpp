@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "KeychainCannotKeep.h"
+
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -125,6 +127,26 @@ TEST_F(PlatformBase, UserInfoStoresTheAccountOrDropsItSilently) {
     EXPECT_EQ(stored->nickName, "Ann");
     EXPECT_TRUE(store->getShareEnable(2));
     EXPECT_EQ(server.requestsTo("/user").at(0).header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(PlatformBase, ABindingTheStoreCannotKeepFails) {
+    // The account would read as not bound at the next start: the observer hears the binding
+    // failed, and the platform is not bound now either.
+    auto p = OpenPlatformFactory::instance().getOpenPlatformInstance(2);
+    p->setObserver(observer);
+    auto store = OpenDataManager::instance(std::string("me"));
+    server.respond("/user", {.body = "nick=Ann"});
+    p->accountInfo()->accessToken = "tok";
+    p->accountInfo()->tokenSecret = "sec";
+    {
+        const KeychainCannotKeep noKeychain;
+        p->GetUserInfo();
+        ASSERT_TRUE(events.waitFor(1));
+    }
+    EXPECT_EQ(events.list, std::vector<std::string>{"error:2:12:-1:其他错误"});  // no unbind notification
+    EXPECT_FALSE(p->authorized());
+    EXPECT_FALSE(store->getAccountInfo(2));
+    EXPECT_FALSE(store->isExisted(2));
 }
 
 TEST_F(PlatformBase, ErrorsOnlyObserverHearsNothingOnSuccess) {

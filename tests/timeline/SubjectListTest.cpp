@@ -136,6 +136,8 @@ TEST_F(SubjectListTest, SubscribingThroughACell) {
         std::dynamic_pointer_cast<JVSubscribeCell>(sources[0]->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->cellEntity()->sourceId(), "s3");
+    // With iShowActionButton the drop-down's rows carry the subscribe button.
+    EXPECT_EQ(cell->subsButton()->superview(), cell->contentView());
     EXPECT_EQ(cell->subsButton()->currentTitle(), "订阅");
     // A row elsewhere that follows changes of the same source.
     auto follower = pf::cast<JVSubscribeCell>(JVSubscribeCellView::make());
@@ -154,6 +156,26 @@ TEST_F(SubjectListTest, SubscribingThroughACell) {
     EXPECT_EQ(copy->subscribeCount(), 601);
     EXPECT_TRUE(copy->isSubscribed());
     EXPECT_EQ(subject(list, 0)->mySubCount(), 3);
+    // The change came from this list's own drop-down: the source is counted once, also in the
+    // row the list rebuilt after it.
+    auto s3 = (*subject(list, 0)->sources())[2];
+    EXPECT_EQ(s3->subscribeCount(), 601);
+    list.tableView()->layoutIfNeeded();
+    auto rebuilt = ui().findAll<JVSourceListView>(list.tableView());
+    ASSERT_EQ(rebuilt.size(), 1u);
+    rebuilt[0]->tableView()->layoutIfNeeded();
+    auto row =
+        std::dynamic_pointer_cast<JVSubscribeCell>(rebuilt[0]->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->cellSubTitle()->text(), "601人已订阅");
+    // A change of the same source posted from a view outside the list is applied to it.
+    auto elsewhere = pf::make<pf::View>(pf::Rect(0, 0, 320, 50));
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationSourceSubsStateChange, pf::Value(pf::Ref<pf::Object>(elsewhere)),
+        {{kKeyOfStatus, 0}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(copy))}});
+    EXPECT_EQ(s3->subscribeCount(), 600);
+    EXPECT_FALSE(s3->isSubscribed());
+    EXPECT_EQ(subject(list, 0)->mySubCount(), 2);
     // The portal has it: a fresh page shows the source subscribed.
     screen->load();
     runUntilIdle();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -272,6 +273,18 @@ void OpenDataManager::deleteAccount(int32_t platform) {
 bool OpenDataManager::update(int32_t platform, const pf::Ref<PlatformAccountInfo>& info) {
     if (!info) return false;
     if (!info->tokenSecret) info->tokenSecret = std::string();
+    // A secret that cannot be enciphered (no installation key can be kept) is not stored as
+    // NULL under a YES: the account would read as not bound at the next start.
+    const std::optional<std::string>* plain[] = {&info->consumerSecret, &info->accessToken, &info->tokenSecret,
+                                                 &info->refreshToken};
+    std::optional<std::string> sealed[std::size(plain)];
+    for (size_t i = 0; i < std::size(plain); ++i) {
+        sealed[i] = encipher(*plain[i]);
+        if (*plain[i] && !(*plain[i])->empty() && !sealed[i]) {
+            OpenPlatformLog("update failed: the account's secrets cannot be enciphered");
+            return false;
+        }
+    }
     std::lock_guard<std::mutex> lock(dbLocker_);
     sqlite3_exec(database_, "BEGIN;", nullptr, nullptr, nullptr);
     Statement insert(database_, "INSERT OR IGNORE INTO share_platform (token,token_secret,platform) VALUES ('','',?);");
@@ -279,10 +292,10 @@ bool OpenDataManager::update(int32_t platform, const pf::Ref<PlatformAccountInfo
                   "update share_platform set consumer_key=?, consumer_secret=?, token=?, token_secret=?, "
                   "refresh_token=?, nick_name=?, user_url=?, image_url=?, uid=? where platform = ?;");
     set.bind(1, info->consumerKey)
-        .bind(2, encipher(info->consumerSecret))
-        .bind(3, encipher(info->accessToken))
-        .bind(4, encipher(info->tokenSecret))
-        .bind(5, encipher(info->refreshToken))
+        .bind(2, sealed[0])
+        .bind(3, sealed[1])
+        .bind(4, sealed[2])
+        .bind(5, sealed[3])
         .bind(6, info->nickName)
         .bind(7, info->userUrl)
         .bind(8, info->imageUrl)

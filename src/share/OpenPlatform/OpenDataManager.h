@@ -30,6 +30,8 @@ public:
     static void forgetUser(const std::string& uid);
 
     void deleteAccount(int32_t platform);  // "delete:" of the store
+    // False, with nothing written, when the record is null, a statement fails or a secret of the
+    // record cannot be enciphered (the installation's key cannot be kept).
     bool update(int32_t platform, const pf::Ref<PlatformAccountInfo>& accountInfo);
     bool updateShareEnable(int32_t platform, bool enable);
     bool updateShareTimes(int32_t platform, int32_t times);

@@ -144,6 +144,25 @@ void OpenPlatformBase::doClearAuthInfo() {
     authStatus_ = 0;
 }
 
+bool OpenPlatformBase::keepBoundAccount() {
+    auto store = currentStore();
+    if (!store || !store->update(platform_, accountInfo_)) return false;
+    store->updateShareEnable(platform_, true);
+    return true;
+}
+
+void OpenPlatformBase::finishBinding() {
+    if (keepBoundAccount()) {
+        if (auto o = observer_.lock()) o->onOPLoginSucc(*this);
+        return;
+    }
+    // An account the store cannot keep would read as not bound at the next start: the binding
+    // has failed, and nothing of it stays bound now either.
+    OpenPlatformLog("platform = %s: the bound account could not be stored", platformName_.c_str());
+    doClearAuthInfo();
+    notifyObserver(12, -1, "其他错误");
+}
+
 void OpenPlatformBase::clearAuthInfo() {
     doClearAuthInfo();
     postNotification(kUnbindOkNotification);
@@ -243,11 +262,7 @@ void OpenPlatformBase::connectionDidFinishLoading(MyUrlConnection& connection) {
         case 11: OnAccessTokenRet(reply); break;
         case 12:
             if (OnUserInfoRet(reply) && accountInfo_->nickName && !accountInfo_->nickName->empty()) {
-                if (auto store = currentStore()) {
-                    store->update(platform_, accountInfo_);
-                    store->updateShareEnable(platform_, true);
-                }
-                if (auto o = observer()) o->onOPLoginSucc(*this);
+                finishBinding();
             } else {
                 doClearAuthInfo();
                 notifyObserver(12, -4, "获取用户信息失败");

@@ -127,6 +127,12 @@ protected:
     void startRequest(pf::HttpRequest request, int32_t operation);
     std::string urlFor(const std::string& key) const { return platformURLDict_[key].stringValue(); }
     void postNotification(const char* name);
+    // The end of a binding, once the user info filled the account: the account stored with
+    // sharing on and the observer told (onOPLoginSucc); or, when the store cannot keep it, the
+    // binding undone (doClearAuthInfo) and reported failed as (12, -1, "其他错误").
+    void finishBinding();
+    // Stores the account and switches sharing on; false when it could not be stored.
+    bool keepBoundAccount();
 
     // The operation number of the reply being checked (checkResponse runs for it).
     int32_t replyOperation_ = 0;

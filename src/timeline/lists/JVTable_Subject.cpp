@@ -165,9 +165,18 @@ void JVTable_Subject::cellClicked(JVSubscribeCell& cell) {
 
 // ---- Actions: notifications ---------------------------------------------------------------------------
 
+std::optional<pf::IndexPath> JVTable_Subject::rowHolding(const pf::Value& poster) const {
+    // A subscribe cell of a drop-down row posts with the view that holds its source list, which
+    // sits inside one of this table's rows: the source it changed is already counted. The walk
+    // goes past the source list's own cells, which belong to its inner table.
+    for (auto view = pf::cast<pf::View>(poster.asObject()); view; view = view->superview())
+        if (auto cell = pf::cast<pf::TableViewCell>(view))
+            if (auto row = tableView()->indexPathForCell(*cell)) return row;
+    return std::nullopt;
+}
+
 void JVTable_Subject::sourceSubsStateChange(const pf::Notification& n) {
-    std::optional<pf::IndexPath> poster;
-    if (auto cell = pf::cast<pf::TableViewCell>(n.object().asObject())) poster = tableView()->indexPathForCell(*cell);
+    const std::optional<pf::IndexPath> poster = rowHolding(n.object());
     const pf::Value info(n.userInfo());
     int status = info[kKeyOfStatus].intValue();
     auto source = pf::cast<Source>(info[kKeyOfSource].asObject());

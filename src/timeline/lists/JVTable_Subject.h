@@ -51,6 +51,8 @@ protected:
 
 private:
     pf::Ref<Subject> subjectAt(size_t index) const;
+    // The row of this table that is, or holds, the view a change was posted with.
+    std::optional<pf::IndexPath> rowHolding(const pf::Value& poster) const;
     void setArrow(int32_t row, bool open);
 
     bool iShowActionButton_ = true, isShowTableViewHeader_ = true;

@@ -3,8 +3,6 @@
 #include "pf/foundation/Text.h"
 #include "share/OpenPlatform/Evernote/NoteServiceSession.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"
-#include "share/OpenPlatform/OpenDataManager.h"
-#include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
 #include "share/OpenPlatform/ShareConfiguration.h"
 
@@ -107,18 +105,13 @@ bool OpenNote_Evernote::GetUserInfo() {
 }
 
 bool OpenNote_Evernote::OnUserInfoRet(const std::optional<NoteServiceUser>& user) {
-    auto observer = observer_.lock();
     if (!user) {
-        if (observer) observer->onOPError(*this, 12, -1, "");
+        if (auto observer = observer_.lock()) observer->onOPError(*this, 12, -1, "");
         return false;
     }
     accountInfo_->nickName = user->username;
     accountInfo_->uid = std::to_string(user->id);
-    if (auto store = OpenDataManager::instance(OpenPlatformFactory::getUid())) {
-        store->update(platform_, accountInfo_);
-        store->updateShareEnable(platform_, true);
-    }
-    if (observer) observer->onOPLoginSucc(*this);
+    finishBinding();
     return true;
 }
 
