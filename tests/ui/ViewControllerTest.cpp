@@ -202,8 +202,8 @@ TEST(ViewController, WorkWaitsForTheTransitionUnderWay) {
     ui.advance(0.2);
     EXPECT_EQ(log, (Log{"b:load", "a:willDisappear+", "b:willAppear+"}));
     ui.advance(0.3);
-    EXPECT_EQ(log, (Log{"b:load", "a:willDisappear+", "b:willAppear+", "a:didDisappear+", "b:didAppear+",
-                        "presented", "after arriving"}));
+    EXPECT_EQ(log, (Log{"b:load", "a:willDisappear+", "b:willAppear+", "a:didDisappear+", "b:didAppear+", "presented",
+                        "after arriving"}));
 
     log.clear();
     b->dismissViewController(true, note("gone"));
@@ -215,8 +215,8 @@ TEST(ViewController, WorkWaitsForTheTransitionUnderWay) {
     ui.advance(0.2);
     EXPECT_EQ(log, (Log{"b:willDisappear+", "a:willAppear+"}));
     ui.advance(0.3);
-    EXPECT_EQ(log, (Log{"b:willDisappear+", "a:willAppear+", "b:didDisappear+", "a:didAppear+", "gone",
-                        "after leaving", "a:willDisappear+", "b:willAppear+"}));
+    EXPECT_EQ(log, (Log{"b:willDisappear+", "a:willAppear+", "b:didDisappear+", "a:didAppear+", "gone", "after leaving",
+                        "a:willDisappear+", "b:willAppear+"}));
     ui.advance(0.5);
     EXPECT_EQ(log.back(), "after coming back");
     EXPECT_EQ(a->presentedViewController(), b);
