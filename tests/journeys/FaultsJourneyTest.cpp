@@ -4,8 +4,9 @@
 // connection in the middle of a list's next page (the list keeps its rows; pulling again loads
 // the page), the portal gone while a post is sent (kept as a draft, sent from the drafts box when
 // the portal is back); and an account refused while a form is open (the forced login comes over
-// the form, which keeps its text). The application never hangs, keeps what it showed and loses
-// nothing the user wrote.
+// the form, which keeps its text), or while one slides away or in (the login waits for it to be
+// gone or in place). The application never hangs, keeps what it showed and loses nothing the
+// user wrote.
 #include <gtest/gtest.h>
 
 #include <string_view>
