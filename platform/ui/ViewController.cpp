@@ -227,6 +227,11 @@ bool ViewController::presentViewController(const Ref<ViewController>& controller
                      presenter->presented_->className().c_str());
         return false;
     }
+    if (presenter->isBeingDismissed()) {
+        std::fprintf(stderr, "pf::ViewController: %s is being dismissed; cannot present\n",
+                     presenter->className().c_str());
+        return false;
+    }
     Ref<View> fromView = presenter->view();
     Ref<View> container = fromView->superview();
     if (!container || !fromView->window()) {
@@ -251,6 +256,7 @@ bool ViewController::presentViewController(const Ref<ViewController>& controller
         presenter->endAppearanceTransition();
         controller->endAppearanceTransition();
         if (completion) completion();
+        controller->modalTransitionDidEnd();
     };
     if (!animated) finish();
     else if (!runCustomTransition(controller, presenter, true, finish))
@@ -296,10 +302,26 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         if (Screen::main().interfaceOrientation() != InterfaceOrientation::Portrait)
             Application::sharedApplication().attemptRotationToDeviceOrientation();
         if (completion) completion();
+        presented->modalTransitionDidEnd();
     };
     if (!animated || !container) finish();
     else if (!runCustomTransition(presented, self, false, finish))
         presented->animateModalTransition(fromView, toView, false, std::move(finish));
+}
+
+void ViewController::performAfterModalTransition(std::function<void()> then) {
+    if (!then) return;
+    afterTransition_.push_back(std::move(then));
+    modalTransitionDidEnd();
+}
+
+void ViewController::modalTransitionDidEnd() {
+    // One of them may start another transition of this controller: the rest wait for its end.
+    while (!afterTransition_.empty() && !isBeingPresented() && !isBeingDismissed()) {
+        auto then = std::move(afterTransition_.front());
+        afterTransition_.erase(afterTransition_.begin());
+        then();
+    }
 }
 
 void ViewController::animateModalTransition(const Ref<View>& presentedView, const Ref<View>& presentingView,

@@ -129,7 +129,8 @@ public:
     // The controller that presented this one (or the container this one is in).
     Ref<ViewController> presentingViewController() const;
     // Covers the screen of this controller's outermost container with `controller`'s view.
-    // Refused (false) while this one already presents another, or has no view in a window.
+    // Refused (false) while this one already presents another, is being dismissed (what it
+    // presented would outlive it, with nothing left to dismiss it), or has no view in a window.
     // Virtual so a container can put its own transition first and call these without animation.
     virtual bool presentViewController(const Ref<ViewController>& controller, bool animated,
                                        std::function<void()> completion = {});
@@ -148,8 +149,14 @@ public:
     // Asked for a custom animator when this controller is presented or dismissed animated.
     void setTransitioningDelegate(const Weak<ViewControllerTransitioningDelegate>& d) { transitioningDelegate_ = d; }
     Ref<ViewControllerTransitioningDelegate> transitioningDelegate() const { return transitioningDelegate_.lock(); }
-    bool isBeingPresented() const { return beingPresented_; }
-    bool isBeingDismissed() const { return beingDismissed_; }
+    // Presented or dismissed and not yet at rest. A subclass that animates its own arrival or
+    // departure around an unanimated presentation answers for that time too.
+    virtual bool isBeingPresented() const { return beingPresented_; }
+    virtual bool isBeingDismissed() const { return beingDismissed_; }
+    // Runs `then` once this controller is neither being presented nor being dismissed: at once
+    // when it is at rest, else right after the transition under way has ended (its completion
+    // first). For what must not land on a screen that is still coming or going.
+    void performAfterModalTransition(std::function<void()> then);
 
     // How long the modal transition of this style takes.
     static double modalTransitionDuration(ModalTransitionStyle style);
@@ -164,6 +171,9 @@ protected:
     // Must call `completion` once done. The default animates by modalTransitionStyle().
     virtual void animateModalTransition(const Ref<View>& presentedView, const Ref<View>& presentingView,
                                         bool presenting, std::function<void()> completion);
+    // Runs what waits in performAfterModalTransition, once this controller is at rest; a
+    // subclass with its own arrival or departure animation calls it when that ends.
+    void modalTransitionDidEnd();
 
 private:
     Ref<ViewController> outermost();
@@ -182,6 +192,7 @@ private:
     Weak<ViewControllerTransitioningDelegate> transitioningDelegate_;
     Ref<Object> transitionContext_;  // a custom transition in progress
     Weak<ViewController> presenting_;
+    std::vector<std::function<void()>> afterTransition_;
     AppearanceState appearance_ = AppearanceState::Disappeared;
     bool appearanceAnimated_ = false;
     ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;

@@ -4,18 +4,22 @@
 // connection in the middle of a list's next page (the list keeps its rows; pulling again loads
 // the page), the portal gone while a post is sent (kept as a draft, sent from the drafts box when
 // the portal is back); and an account refused while a form is open (the forced login comes over
-// the form, which keeps its text). The application never hangs, keeps what it showed and loses
-// nothing the user wrote.
+// the form, which keeps its text), or while one slides away or in (the login waits for it to be
+// gone or in place). The application never hangs, keeps what it showed and loses nothing the
+// user wrote.
 #include <gtest/gtest.h>
 
 #include <string_view>
 
 #include "api/ApiServices.h"
+#include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "app/delegate/AppDelegate.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
 #include "model/JVUser.h"
 #include "pf/foundation/Crypto.h"
+#include "pf/ui/NavigationController.h"
 #include "pf/ui/TextView.h"
 
 TEST(Journey, Faults) {
@@ -159,5 +163,94 @@ TEST(Journey, RefusedUnderAForm) {
         j.see("JVInfoReportViewController", {kReason});
         j.tap("提交");
         j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(reports(), 1u); });
+    });
+}
+
+namespace {
+
+// The password changes elsewhere and the session runs out; the unread poll, fired at this very
+// moment, signs in again with the stored password and is refused, in real time while the clock
+// stands (a screen in the middle of its transition stays there).
+void refuseTheAccountNow(journey::Journey& j, const char* newPassword) {
+    j.query("UPDATE passports SET password_md5=? WHERE username='yunzhong'",
+            {pf::Value(pf::Crypto::md5Hex(std::string_view(newPassword)))});
+    j.portal().expireSessions("10001");
+    ApiServices::currentDataEngine().refreshUnreadMessageCount();
+    j.waitUntil("the account is refused", [] { return !ApiServices::currentRunInfo().user(); });
+}
+
+// The screen the root navigation presents, and what that one presents in turn, by class.
+std::vector<std::string> presentedChain(journey::Journey& j) {
+    std::vector<std::string> chain;
+    pf::Ref<pf::ViewController> at = j.delegate().rootNavigationController();
+    while (at && (at = at->presentedViewController())) {
+        auto nav = std::dynamic_pointer_cast<pf::NavigationController>(at);
+        chain.push_back(journey::Journey::screenName(nav ? nav->topViewController() : at));
+    }
+    return chain;
+}
+
+}  // namespace
+
+// The account is refused while the feedback form slides away after "取消": the forced login waits
+// for it to be gone and comes over the home, and once the user has signed in again the home is
+// there to use, the form not back over it. Refused again while the form slides in, the login waits
+// for it to arrive and comes over it; signed in, the form is back and closes.
+TEST(Journey, RefusedAsAFormComesAndGoes) {
+    journey::Device device("refused-as-a-form-comes-and-goes");
+    device.start([](journey::Journey& j) {
+        constexpr const char* kReason = "标题里的日期不对";
+        journey::signInFromFirstStart(j);
+        journey::openBanner(j);
+        j.see("JVInfoViewController");
+        journey::tapToolbar(j, "更多");
+        j.tap("反馈");
+        j.see("JVInfoFeedbackViewController", {"正文有错别字"});
+        j.tap(j.find<pf::TextView>());
+        j.type(kReason);
+
+        journey::tapWithoutSettling(j, "取消", 0.2);
+        j.glance("JVInfoFeedbackViewController", {}, [&] {
+            auto form = j.delegate().rootNavigationController()->presentedViewController();
+            ASSERT_TRUE(form && form->isBeingDismissed()) << "the form is on its way out";
+        });
+        refuseTheAccountNow(j, "k5changed9");
+        j.see("JVLoginViewController", {"用户名或密码错误"}, [&] {
+            EXPECT_EQ(presentedChain(j), std::vector<std::string>{"JVLoginViewController"});
+            EXPECT_FALSE(j.visible(kReason));
+        });
+        j.tap("确定");
+        j.tap("星港通行证登录");
+        j.see("JVPGVLoginViewController");
+        journey::signInWithPassport(j, "yunzhong", "k5changed9");
+        j.see("K6HomeViewController", {}, [&] {
+            EXPECT_EQ(presentedChain(j), std::vector<std::string>{});
+            EXPECT_FALSE(j.visible(kReason)) << "the form stays gone";
+        });
+        journey::openBanner(j);
+        j.see("JVInfoViewController");
+
+        // Refused as the form arrives.
+        journey::tapToolbar(j, "更多");
+        journey::tapWithoutSettling(j, "反馈", 0.1);
+        for (int step = 0; step < 20 && presentedChain(j).empty(); ++step) j.wait(0.05);
+        j.wait(0.15);  // half-way up
+        j.glance("JVInfoFeedbackViewController", {}, [&] {
+            auto form = j.delegate().rootNavigationController()->presentedViewController();
+            ASSERT_TRUE(form && form->isBeingPresented()) << "the form is on its way in";
+        });
+        refuseTheAccountNow(j, "k5demo123");
+        j.wait(0.5);  // the rest of the form's slide, then the login's flip
+        j.see("JVLoginViewController", {"用户名或密码错误"}, [&] {
+            EXPECT_EQ(presentedChain(j),
+                      (std::vector<std::string>{"JVInfoFeedbackViewController", "JVLoginViewController"}));
+        });
+        j.tap("确定");
+        j.tap("星港通行证登录");
+        j.see("JVPGVLoginViewController");
+        journey::signInWithPassport(j, "yunzhong", "k5demo123");
+        j.see("JVInfoFeedbackViewController", {"正文有错别字"});
+        j.tap("取消");
+        j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(presentedChain(j), std::vector<std::string>{}); });
     });
 }

@@ -159,6 +159,69 @@ TEST(ViewController, PresentingTwiceOrFromOffscreenIsRefused) {
     EXPECT_EQ(c->appearanceState(), pf::ViewController::AppearanceState::Disappeared);
 }
 
+// A screen sliding away presents nothing: what it presented would stay on screen after it, with
+// no presenter left to dismiss it.
+TEST(ViewController, ALeavingScreenPresentsNothing) {
+    pftest::UiDriver ui;
+    Log log;
+    auto a = pf::make<Probe>("a", &log);
+    ui.window().setRootViewController(a);
+    auto b = pf::make<Probe>("b", &log);
+    ASSERT_TRUE(a->presentViewController(b, false));
+    b->dismissViewController(true);
+    ui.advance(0.2);
+    ASSERT_TRUE(b->isBeingDismissed());
+    auto c = pf::make<Probe>("c", &log);
+    EXPECT_FALSE(b->presentViewController(c, false));
+    EXPECT_FALSE(a->presentViewController(c, false));  // a still presents b until it has left
+    ui.advance(0.3);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_FALSE(c->isViewInWindow());
+    EXPECT_TRUE(a->isViewInWindow());
+    EXPECT_TRUE(a->presentViewController(c, false));
+}
+
+// What waits for a screen to be at rest runs at once when it is, else after the presentation or
+// dismissal under way and its completion; one that starts another transition makes the rest wait
+// for that one too.
+TEST(ViewController, WorkWaitsForTheTransitionUnderWay) {
+    pftest::UiDriver ui;
+    Log log;
+    auto a = pf::make<Probe>("a", &log);
+    ui.window().setRootViewController(a);
+    auto b = pf::make<Probe>("b", &log);
+    auto note = [&log](std::string what) { return [&log, what] { log.push_back(what); }; };
+    log.clear();
+    b->performAfterModalTransition(note("at rest"));
+    EXPECT_EQ(log, Log{"at rest"});
+
+    log.clear();
+    ASSERT_TRUE(a->presentViewController(b, true, note("presented")));
+    EXPECT_TRUE(b->isBeingPresented());
+    b->performAfterModalTransition(note("after arriving"));
+    ui.advance(0.2);
+    EXPECT_EQ(log, (Log{"b:load", "a:willDisappear+", "b:willAppear+"}));
+    ui.advance(0.3);
+    EXPECT_EQ(log, (Log{"b:load", "a:willDisappear+", "b:willAppear+", "a:didDisappear+", "b:didAppear+", "presented",
+                        "after arriving"}));
+
+    log.clear();
+    b->dismissViewController(true, note("gone"));
+    b->performAfterModalTransition([&] {
+        log.push_back("after leaving");
+        a->presentViewController(b, true);
+    });
+    b->performAfterModalTransition(note("after coming back"));
+    ui.advance(0.2);
+    EXPECT_EQ(log, (Log{"b:willDisappear+", "a:willAppear+"}));
+    ui.advance(0.3);
+    EXPECT_EQ(log, (Log{"b:willDisappear+", "a:willAppear+", "b:didDisappear+", "a:didAppear+", "gone", "after leaving",
+                        "a:willDisappear+", "b:willAppear+"}));
+    ui.advance(0.5);
+    EXPECT_EQ(log.back(), "after coming back");
+    EXPECT_EQ(a->presentedViewController(), b);
+}
+
 TEST(ViewController, ModalOverNavigationIsPresentedByTheContainer) {
     pftest::UiDriver ui;
     Log log;

@@ -390,6 +390,34 @@ TEST_F(ZVScreenTransitionTest, ModalFlowSlidesUpOverScreenshotAndDown) {
     EXPECT_EQ(home->appearanceState(), pf::ViewController::AppearanceState::Appeared);
 }
 
+// The slides stand for the presentation and the dismissal: what waits for the stack to be at rest
+// waits for them, and nothing is presented from a stack sliding away (the real dismissal at the
+// slide's end would take that screen away in the stack's place and leave the stack on screen).
+TEST_F(ZVScreenTransitionTest, SlidesCountAsPresentationAndDismissal) {
+    auto write = ZVPortraitNavigationController::withRootViewController(pf::make<PageScreen>("写", Color::white()));
+    std::vector<std::string> log;
+    ASSERT_TRUE(nav->presentViewController(write, true));
+    EXPECT_TRUE(write->isBeingPresented());
+    write->performAfterModalTransition([&] { log.push_back("up"); });
+    ui.advance(0.1);
+    EXPECT_TRUE(log.empty());
+    ui.advance(0.2);
+    EXPECT_EQ(log, std::vector<std::string>{"up"});
+    EXPECT_FALSE(write->isBeingPresented());
+
+    write->dismissViewController(true);
+    ui.advance(0.1);
+    EXPECT_TRUE(write->isBeingDismissed());
+    auto other = ZVPortraitNavigationController::withRootViewController(pf::make<PageScreen>("另", Color::white()));
+    EXPECT_FALSE(write->presentViewController(other, false));
+    write->performAfterModalTransition([&] { log.push_back(nav->presentedViewController() ? "down early" : "down"); });
+    ui.advance(0.2);
+    EXPECT_EQ(log, (std::vector<std::string>{"up", "down"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(other->view()->superview(), nullptr);
+    EXPECT_EQ(ui.window().subviews().back(), nav->view());
+}
+
 TEST_F(ZVScreenTransitionTest, ModalWithoutAnimationOrWithTwoScreensDoesNotSlideUp) {
     auto first = ZVPortraitNavigationController::withRootViewController(pf::make<PageScreen>("甲", Color::white()));
     ASSERT_TRUE(nav->presentViewController(first, false));

@@ -33,11 +33,19 @@ void ZVModalNavigationController::viewDidAppear(bool animated) {
     makeSlideViews();
     auto background = backgroundImageView_;
     auto mask = maskView_;
-    View::animate(kSlideDuration, [own, background, mask, W, H] {
-        own->setFrame({0, 0, W, H});
-        background->setFrame({5, 8, W - 10, H - 16});
-        mask->setAlpha(kMaskAlpha);
-    });
+    slidingUp_ = true;
+    auto self = this->self<ZVModalNavigationController>();
+    View::animate(
+        kSlideDuration,
+        [own, background, mask, W, H] {
+            own->setFrame({0, 0, W, H});
+            background->setFrame({5, 8, W - 10, H - 16});
+            mask->setAlpha(kMaskAlpha);
+        },
+        [self](bool) {
+            self->slidingUp_ = false;
+            self->modalTransitionDidEnd();
+        });
 }
 
 void ZVModalNavigationController::makeSlideViews() {
@@ -85,5 +93,7 @@ void ZVModalNavigationController::doDismissAnimation() {
             own->setFrame(superview->bounds());
             self->dismissing_ = false;
             pf::NotificationCenter::defaultCenter().post(kZVDismissAnimationDidFinishNotification, self);
+            // The real dismissal above has run what waited, unless nothing took the slide's end up.
+            self->modalTransitionDidEnd();
         });
 }

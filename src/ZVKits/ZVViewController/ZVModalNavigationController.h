@@ -37,6 +37,9 @@ public:
     const pf::Ref<pf::View>& maskView() const { return maskView_; }
     // The slide-down is running.
     bool isDismissing() const { return dismissing_; }
+    // The slides count as the presentation and the dismissal they stand for.
+    bool isBeingPresented() const override { return pf::NavigationController::isBeingPresented() || slidingUp_; }
+    bool isBeingDismissed() const override { return pf::NavigationController::isBeingDismissed() || dismissing_; }
 
 protected:
     // Takes the slide's views out of the container (once the real dismissal has happened).
@@ -51,6 +54,7 @@ private:
     bool presentAnimation_ = false;
     bool everAppear_ = false;
     bool dismissing_ = false;
+    bool slidingUp_ = false;
     pf::Ref<pf::ImageView> backgroundImageView_;
     pf::Ref<pf::View> maskView_;
 };

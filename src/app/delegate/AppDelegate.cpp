@@ -368,17 +368,33 @@ void AppDelegate::accountDidInvalid(const pf::Ref<pf::Notification>&) {
     std::optional<std::string> droppedId = JVLoadingViewController::deleteCurrentUser();
     if (rootNavigationController_) {
         rootNavigationController_->popToRootViewControllerAnimated(false);
-        // A screen presented over the home (a form, the write screen) may be open: the login goes
-        // over the topmost one, which keeps what was typed in it; the home alone cannot present
-        // while it presents.
-        pf::Ref<pf::ViewController> top = rootNavigationController_;
-        while (auto presented = top->presentedViewController()) top = presented;
-        JVRouter::shared()->openScreen("JVLoginViewController",
-                                       pf::Dictionary{{"toFirstPageWhenLogined", true}, {"forceLogin", true}}, top,
-                                       JVRouter::Presentation::Modal);
+        presentForcedLogin();
     }
     if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
         cache->reload();
     // Its sign-in, settings and caches go; what its user wrote waits for it to sign in again.
     if (droppedId) JovaActionOnLoginManager::services()->invalidateAccount(*droppedId);
+}
+
+void AppDelegate::presentForcedLogin() {
+    if (!rootNavigationController_) return;
+    // A screen presented over the home (a form, the write screen) may be open: the login goes
+    // over the topmost one, which keeps what was typed in it; the home alone cannot present
+    // while it presents. A screen still coming or going is waited for: one that is leaving
+    // would come back over the home when the login closes, with nothing left to close it, and
+    // one that is arriving would be covered before it is in place.
+    pf::Ref<pf::ViewController> top = rootNavigationController_;
+    while (auto presented = top->presentedViewController()) {
+        if (presented->isBeingPresented() || presented->isBeingDismissed()) {
+            auto weak = weakSelf<AppDelegate>();
+            presented->performAfterModalTransition([weak] {
+                if (auto self = weak.lock()) self->presentForcedLogin();
+            });
+            return;
+        }
+        top = presented;
+    }
+    JVRouter::shared()->openScreen("JVLoginViewController",
+                                   pf::Dictionary{{"toFirstPageWhenLogined", true}, {"forceLogin", true}}, top,
+                                   JVRouter::Presentation::Modal);
 }

@@ -104,6 +104,8 @@ private:
     void endBackgroundTask();
     void startStatistics();
     void observeAccounts();
+    // The forced login over the topmost presented screen that stays, once none is coming or going.
+    void presentForcedLogin();
 
     std::function<void(int)> exitProcess_;
     pf::Ref<pf::Window> window_;

@@ -498,7 +498,7 @@ namespace {
 const pftest::IdleOptions kRequestsKeepGoing{.waitForTasks = false, .waitForTransfers = false};
 }  // namespace
 
-void tapWithoutSettling(Journey& j, const std::string& text) {
+void tapWithoutSettling(Journey& j, const std::string& text, double seconds) {
     auto view = j.findText(text);
     if (!view) j.check("a visible view shows \"" + text + "\"", false);
     pftest::layoutAllWindows();
@@ -506,8 +506,7 @@ void tapWithoutSettling(Journey& j, const std::string& text) {
     pf::Window::screenTouchDown(1, p);
     pftest::fastForwardBy(kTouchHold, kRequestsKeepGoing);
     pf::Window::screenTouchUp(1, p);
-    // Half a second of clock time for the tip's slide and the screen's animations.
-    pftest::fastForwardBy(0.5, kRequestsKeepGoing);
+    pftest::fastForwardBy(seconds, kRequestsKeepGoing);
     pftest::layoutAllWindows();
 }
 

@@ -184,9 +184,10 @@ namespace journey {
 
 // ---- While a request is on its way --------------------------------------------------------------
 // A tap whose outcome is not waited for: the touch goes down and up, the application handles it
-// and half a second of clock time passes, but the requests it starts are not waited for, so
-// `glance` sees what shows in the meantime (a progress tip) and `waitUntil` then waits for the
-// outcome. Pair it with a portal fault that delays the reply, so the meantime lasts.
-void tapWithoutSettling(Journey& j, const std::string& text);
+// and `seconds` of clock time pass (half a second: the tip's slide and the screen's animations;
+// less: a screen caught in the middle of its transition), but the requests it starts are not
+// waited for, so `glance` sees what shows in the meantime (a progress tip) and `waitUntil` then
+// waits for the outcome. Pair it with a portal fault that delays the reply, so the meantime lasts.
+void tapWithoutSettling(Journey& j, const std::string& text, double seconds = 0.5);
 
 }  // namespace journey
