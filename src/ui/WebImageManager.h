@@ -11,7 +11,7 @@
 // row's thumbnail and the detail's full-width picture of one URL do not stand in for each other.
 //
 // At most kMaxActiveDownloads pictures are in hand at once, from their first byte until they are
-// decoded; the others wait their turn in the order asked. A screenful of photos arrives faster
+// decoded (crawling transfers aside, below); the others wait their turn in the order asked. A screenful of photos arrives faster
 // than it decodes, and each waits with its bytes (up to 8 MiB) until its turn.
 //
 // A download that crawls does not keep the others waiting: one that has run kStallAfter seconds
