@@ -11,8 +11,9 @@
 // row's thumbnail and the detail's full-width picture of one URL do not stand in for each other.
 //
 // At most kMaxActiveDownloads pictures are in hand at once, from their first byte until they are
-// decoded (crawling transfers aside, below); the others wait their turn in the order asked. A screenful of photos arrives faster
-// than it decodes, and each waits with its bytes (up to 8 MiB) until its turn.
+// decoded (crawling transfers aside, below); the others wait their turn in the order asked. A
+// screenful of photos arrives faster than it decodes, and each waits with its bytes (up to 8 MiB)
+// until its turn.
 //
 // A download that crawls does not keep the others waiting: one that has run kStallAfter seconds
 // and averaged less than kStallRate bytes a second since it started stops counting against the
