@@ -1,5 +1,7 @@
 #include "pf/net/HttpConnection.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <unordered_map>
@@ -221,9 +223,10 @@ struct HttpConnection::Impl {
     std::shared_ptr<RunLoop> loop;
     std::shared_ptr<Channel> channel;
     State state = State::Idle;
-    Ref<HttpConnection> keepAlive;  // while running
-    Activity::Token inFlight;       // counted from start to end, for tests waiting for idleness
-    Date deadline;                  // the time-out, while watched
+    Ref<HttpConnection> keepAlive;   // while running
+    Activity::Token inFlight;        // counted from start to end, for tests waiting for idleness
+    Date deadline;                   // the earlier of the two time-outs, while watched
+    std::optional<Date> lastMoment;  // the whole exchange's limit, from its start
     net::CurlEngine::TransferId transfer = 0;
     net::CurlEngine* engine = nullptr;  // the loop thread's
     bool transferInFlight = false;
@@ -241,16 +244,20 @@ struct HttpConnection::Impl {
 
     void begin() {
         state = State::Running;
-        if (current.timeout() > 0) {
-            deadline = Clock::current().now().byAdding(current.timeout());
+        if (current.totalTimeout() > 0) lastMoment = Clock::current().now().byAdding(current.totalTimeout());
+        if (current.timeout() > 0 || lastMoment) {
+            touch();
             TimeoutWatch::current().watch(owner->weakSelf<HttpConnection>(), this, deadline);
         }
         startTransfer();
     }
 
-    // Progress pushes the deadline back; the watch finds out when its timer fires.
+    // Progress pushes the idle deadline back, never past the whole exchange's; the watch finds
+    // out when its timer fires.
     void touch() {
-        if (current.timeout() > 0) deadline = Clock::current().now().byAdding(current.timeout());
+        if (current.timeout() <= 0 && !lastMoment) return;
+        deadline = current.timeout() > 0 ? Clock::current().now().byAdding(current.timeout()) : Date::distantFuture();
+        if (lastMoment && *lastMoment < deadline) deadline = *lastMoment;
     }
 
     void startTransfer() {
@@ -602,9 +609,16 @@ void HttpConnection::prepareThisThread() { net::CurlEngine::prepareCurrentThread
 
 HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
     HttpRequest current = request;
+    const auto started = std::chrono::steady_clock::now();
     for (int redirects = 0;; ++redirects) {
         net::WireRequest wire = net::wireRequestFor(current, nullptr);
         wire.timeoutMs = int64_t(current.timeout() * 1000);
+        if (current.totalTimeout() > 0) {
+            // What is left of the whole exchange's time bounds this hop too.
+            const auto spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const int64_t left = std::max<int64_t>(1, int64_t((current.totalTimeout() - spent) * 1000));
+            wire.timeoutMs = wire.timeoutMs > 0 ? std::min(wire.timeoutMs, left) : left;
+        }
         auto sink = std::make_shared<SyncSink>();
         sink->limit = current.maximumBodyLength() > 0 ? current.maximumBodyLength() : kDefaultSynchronousBodyLimit;
         net::CurlEngine::perform(std::move(wire), *sink);

@@ -10,8 +10,8 @@
 // sources), so kept-alive connections are reused by every request of that loop and nothing hops
 // between threads. Responses may come from pf::UrlCache, cookies from pf::CookieStorage. A body
 // is copied for the cache only when the request's storage policy allows it, and only up to the
-// cache's largest entry. The request's time-out runs on pf::Clock: a manual clock in a test
-// fires it.
+// cache's largest entry. The request's time-outs (idle, and the whole exchange's when it sets
+// one) run on pf::Clock: a manual clock in a test fires them.
 //
 // Redirects: an https request never continues over plain http (HttpError::InsecureRedirect); a
 // redirect to another origin carries only the harmless headers (Accept..., User-Agent, Range,
@@ -66,9 +66,9 @@ public:
                                      std::shared_ptr<RunLoop> loop);
 
     // Blocks the calling thread until the exchange ends (never call it on the main thread).
-    // Cookies are stored and sent; the cache is not consulted. The time-out is real time. The
-    // body is collected in memory, up to the request's maximum body length (16 MiB when it
-    // sets none).
+    // Cookies are stored and sent; the cache is not consulted. The time-outs are real time, and
+    // the idle one bounds each hop's whole transfer here. The body is collected in memory, up to
+    // the request's maximum body length (16 MiB when it sets none).
     static HttpResult sendSynchronousRequest(const HttpRequest& request);
 
     // Sets up what the calling thread's first exchange would (its transfer engine, the TLS trust

@@ -1,7 +1,8 @@
 // One HTTP request as the program describes it: URL (used exactly as given, callers encode
 // query and form values with the pf text helpers), method, headers, a body held in memory or
-// streamed from a file, an idle time-out, the cache policies (whether the cache answers it, and
-// whether its answer may be stored) and a hook that sees every redirect.
+// streamed from a file, an idle time-out and a limit for the whole exchange, the cache policies
+// (whether the cache answers it, and whether its answer may be stored) and a hook that sees every
+// redirect.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,11 @@ public:
     // Seconds without any progress before the exchange fails as timed out; 0 waits for ever.
     double timeout() const { return timeout_; }
     void setTimeout(double seconds) { timeout_ = seconds; }
+    // Seconds the whole exchange may take from its start, redirects included, however steadily
+    // bytes keep coming; 0 (the default) sets no such limit. It fails as timed out too. The idle
+    // time-out alone lets a server that sends a byte now and then hold a request for ever.
+    double totalTimeout() const { return totalTimeout_; }
+    void setTotalTimeout(double seconds) { totalTimeout_ = seconds; }
 
     HttpCachePolicy cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(HttpCachePolicy p) { cachePolicy_ = p; }
@@ -93,6 +99,7 @@ private:
     Data body_;
     std::string bodyFile_;
     double timeout_ = kDefaultTimeout;
+    double totalTimeout_ = 0;
     HttpCachePolicy cachePolicy_ = HttpCachePolicy::ProtocolDefault;
     HttpCacheStoragePolicy cacheStoragePolicy_ = HttpCacheStoragePolicy::Allowed;
     bool handlesCookies_ = true;

@@ -19,6 +19,8 @@ public:
     void webImageManagerDidFinishWithImage(WebImageManager&, const pf::Ref<pf::Image>& image,
                                            const pf::Dictionary&) override;
     void webImageManagerDidFailWithError(WebImageManager&, const pf::Error&, const pf::Dictionary&) override;
+    // The picture is for the view: once it has gone, nobody waits for it or decodes it.
+    std::weak_ptr<const void> webImageManagerInterest() const override { return view_; }
     bool starting = false;
     bool viewGone() const { return view_.expired(); }
 

@@ -1,6 +1,7 @@
 #include "ui/WebImageDownloader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -36,6 +37,15 @@ pf::Ref<pf::Image> drawnToCover(const pf::Ref<pf::Image>& image, pf::Size pixels
     if (k <= 1) return image;
     const float scale = image->scale();
     return image->scaledToSize({std::round(w * k) / scale, std::round(h * k) / scale});
+}
+
+std::atomic<uint64_t>& decodes() {
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
+pf::Error nobodyWants() {
+    return pf::Error::withDescription(pf::HttpError::kDomain, pf::HttpError::Cancelled, "nobody wants the picture");
 }
 
 }  // namespace
@@ -169,16 +179,24 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
 
 void WebImageDownloader::finishDownload(
     const std::string& url, pf::Data bytes,
-    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, pf::Size fitPixels) {
+    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, pf::Size fitPixels,
+    std::function<bool()> wanted) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
-    PictureDecoding::queue().async([url, bytes = std::move(bytes), done = std::move(done), fitPixels] {
-        pf::Error error;
-        auto processed = processDownloadedData(url, bytes, &error, fitPixels);
-        pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {
-            if (processed) done(processed->image, processed->data, std::nullopt);
-            else done(nullptr, pf::Data(), error);
+    PictureDecoding::queue().async(
+        [url, bytes = std::move(bytes), done = std::move(done), fitPixels, wanted = std::move(wanted)]() mutable {
+            if (wanted && !wanted()) {
+                bytes = pf::Data();  // let go here, not after the main queue has run the report
+                pf::DispatchQueue::main().async([done] { done(nullptr, pf::Data(), nobodyWants()); });
+                return;
+            }
+            decodes().fetch_add(1);
+            pf::Error error;
+            auto processed = processDownloadedData(url, bytes, &error, fitPixels);
+            pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {
+                if (processed) done(processed->image, processed->data, std::nullopt);
+                else done(nullptr, pf::Data(), error);
+            });
         });
-    });
 }
 
 std::string WebImageDownloader::redirectedUrl(const std::string& from, const std::string& target) {
@@ -206,6 +224,7 @@ pf::Ref<WebImageDownloader> WebImageDownloader::downloaderWithURL(const pf::Url&
 void WebImageDownloader::start() {
     if (connection_ || cancelled_) return;
     pf::HttpRequest request(url_.absoluteString(), kTimeout);
+    request.setTotalTimeout(kTransferDeadline);
     request.setMaximumBodyLength(kMaxBytes);
     auto weak = weakSelf<WebImageDownloader>();
     request.setRedirectHook([weak](const std::string& next, const pf::HttpResponse&) -> std::optional<std::string> {
@@ -222,10 +241,28 @@ void WebImageDownloader::start() {
 
 void WebImageDownloader::cancel() {
     cancelled_ = true;
+    {
+        std::lock_guard lock(interest_->mutex);
+        interest_->cancelled = true;
+    }
     if (connection_) connection_->cancel();
     connection_ = nullptr;
     keepAlive_ = nullptr;
 }
+
+void WebImageDownloader::setInterested(std::vector<std::weak_ptr<const void>> holders) {
+    std::lock_guard lock(interest_->mutex);
+    interest_->named = true;
+    interest_->holders = std::move(holders);
+}
+
+bool WebImageDownloader::Interest::wanted() {
+    std::lock_guard lock(mutex);
+    if (cancelled) return false;
+    return !named || std::any_of(holders.begin(), holders.end(), [](const auto& h) { return !h.expired(); });
+}
+
+uint64_t WebImageDownloader::decodesBegun() { return decodes().load(); }
 
 bool WebImageDownloader::isPermanentFailure(const pf::Error& error) {
     if (error.domain() != kErrorDomain) return false;
@@ -266,17 +303,22 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
     }
     if (auto d = delegate()) d->imageDownloaderDidFinish(*this);
     auto self = this->self<WebImageDownloader>();
+    auto report = [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
+        if (self->cancelled_) return self->finished();
+        auto d = self->delegate();
+        if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
+        else if (d) d->imageDownloaderDidFailWithError(*self, error.value_or(pf::Error(kErrorDomain, NotAnImage)));
+        self->finished();
+    };
+    if (!interest_->wanted()) {
+        // Nobody to show it to: the bytes go now rather than wait for a decoding turn.
+        imageData_ = pf::Data();
+        pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
+        return report(nullptr, pf::Data(), nobodyWants());
+    }
     // Handed over, not copied: the bytes wait for their decoding turn once, not twice.
-    finishDownload(
-        url_.absoluteString(), std::exchange(imageData_, pf::Data()),
-        [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
-            if (self->cancelled_) return self->finished();
-            auto d = self->delegate();
-            if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
-            else if (d) d->imageDownloaderDidFailWithError(*self, error.value_or(pf::Error(kErrorDomain, NotAnImage)));
-            self->finished();
-        },
-        fitPixels_);
+    finishDownload(url_.absoluteString(), std::exchange(imageData_, pf::Data()), std::move(report), fitPixels_,
+                   [interest = interest_] { return interest->wanted(); });
 }
 
 void WebImageDownloader::connectionDidFailWithError(pf::HttpConnection&, const pf::Error& error) {

@@ -17,12 +17,24 @@
 // At most kMaxBytes (8 MiB, as an API reply) of a picture are kept: a body announced or sent
 // longer fails that picture alone (TooLarge), so an endless address costs no one their memory.
 // Both limits are every picture's (api/PictureLimits.h).
+//
+// A transfer fails as timed out (pf::HttpError::TimedOut, a transport failure that may be tried
+// again) after kTimeout seconds without a byte, and in any case kTransferDeadline seconds after
+// it started, redirects included: every byte pushes the idle time-out back, so without the
+// deadline a host sending a byte now and then would hold the download for ever.
+//
+// Bytes nobody wants any more are not decoded: once the download is cancelled, or every holder
+// named by setInterested has gone (the views the picture was for), they are dropped at the end
+// of the transfer or when their decoding turn comes, and the delegate hears a Cancelled failure
+// (pf::HttpError::Cancelled) unless the download was cancelled.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pf/foundation/Data.h"
 #include "pf/foundation/Error.h"
@@ -55,7 +67,12 @@ public:
     static constexpr int64_t kMaxPixels = PictureLimits::kMaxPixels;
     // The most bytes of one picture held in memory.
     static constexpr int64_t kMaxBytes = PictureLimits::kMaxBytes;
+    // Seconds without a byte before a transfer fails.
     static constexpr double kTimeout = 15.0;
+    // Seconds a whole transfer may take, redirects included: four idle time-outs, as long as any
+    // request of the application waits by default; 8 MiB (kMaxBytes) fit in it at 140 KiB/s.
+    // A download that crawls stops holding up others long before (WebImageManager::kStallAfter).
+    static constexpr double kTransferDeadline = 60.0;
 
     // A started download; it keeps itself alive until it has reported.
     static pf::Ref<WebImageDownloader> downloaderWithURL(const pf::Url& url,
@@ -65,6 +82,14 @@ public:
 
     void start();
     void cancel();
+    // Who the picture is for, held weakly (main thread; none named: whoever holds the
+    // downloader). Read on the decoding queue when the bytes' turn comes.
+    void setInterested(std::vector<std::weak_ptr<const void>> holders);
+    // The transfer is under way (started, not ended); its body's bytes so far.
+    bool isTransferring() const { return connection_ != nullptr; }
+    int64_t receivedLength() const { return int64_t(imageData_.size()); }
+    // Pictures whose decoding began, in this process: what a test counts.
+    static uint64_t decodesBegun();
     const pf::Url& url() const { return url_; }
     pf::Size fitPixels() const { return fitPixels_; }
     const pf::Data& imageData() const { return imageData_; }
@@ -102,10 +127,12 @@ public:
     static std::optional<Processed> processDownloadedData(const std::string& url, const pf::Data& bytes,
                                                           pf::Error* error = nullptr, pf::Size fitPixels = {});
     // Posts the stop notification, then processes on the decoding queue (default priority) and
-    // hands the result to `done` on the main queue (no image and the error on failure).
+    // hands the result to `done` on the main queue (no image and the error on failure). When
+    // `wanted` says no as the bytes' turn comes (it is called on the decoding queue), they are
+    // dropped undecoded and `done` gets a Cancelled error.
     static void finishDownload(const std::string& url, pf::Data bytes,
                                std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done,
-                               pf::Size fitPixels = {});
+                               pf::Size fitPixels = {}, std::function<bool()> wanted = {});
 
     // The URL a redirect goes on with: a target without a query takes the image parameters of
     // the URL being redirected (the whole query on the same origin), so the effects survive.
@@ -114,6 +141,14 @@ public:
     WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate, pf::Size fitPixels = {});
 
 private:
+    // Whether the picture is still wanted: shared with the decoding queue, hence guarded.
+    struct Interest {
+        std::mutex mutex;
+        bool cancelled = false;
+        bool named = false;  // holders were named: wanted while one of them lives
+        std::vector<std::weak_ptr<const void>> holders;
+        bool wanted();
+    };
     void fail(const pf::Error& error);
     void failTooLarge();
     void finished();
@@ -124,6 +159,7 @@ private:
     std::weak_ptr<WebImageDownloaderDelegate> delegate_;
     pf::Ref<pf::HttpConnection> connection_;
     pf::Ref<WebImageDownloader> keepAlive_;
+    std::shared_ptr<Interest> interest_ = std::make_shared<Interest>();
     pf::Data imageData_;
     int status_ = 0;
     bool cancelled_ = false;

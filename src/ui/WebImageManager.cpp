@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "pf/foundation/Text.h"
+#include "pf/net/HttpError.h"
+#include "pf/runtime/Clock.h"
 #include "ui/Escaped.h"
 
 namespace {
@@ -14,6 +16,17 @@ pf::Ref<WebImageManager>& shared() {
     return *manager;
 }
 constexpr const char* kRequestKey = "WebImageManagerRequest";
+
+// A weak pointer never given an object (rather than one whose object has gone).
+bool namesNothing(const std::weak_ptr<const void>& p) {
+    const std::weak_ptr<const void> none;
+    return !p.owner_before(none) && !none.owner_before(p);
+}
+
+// The failure of bytes dropped undecoded because nobody wanted them any more.
+bool nobodyWanted(const pf::Error& error) {
+    return error.domain() == pf::HttpError::kDomain && error.code() == pf::HttpError::Cancelled;
+}
 }  // namespace
 
 pf::Ref<WebImageManager> WebImageManager::sharedManager() {
@@ -28,6 +41,7 @@ pf::Ref<WebImageManager> WebImageManager::setSharedManager(pf::Ref<WebImageManag
 WebImageManager::WebImageManager(pf::Ref<WebImageCache> cache) : cache_(std::move(cache)) {}
 
 WebImageManager::~WebImageManager() {
+    if (stallCheck_) stallCheck_->invalidate();
     for (const auto& download : std::exchange(downloads_, {}))
         if (download.downloader) download.downloader->cancel();
 }
@@ -60,7 +74,9 @@ void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
     const std::string& address = url->absoluteString();
     if (failedURLs_.count(address)) return;
     const std::string key = cacheKey(address, fitPixels);
-    Request request{nextId_++, delegate, d.get(), address, options, userInfo, fitPixels};
+    std::weak_ptr<const void> interest = d->webImageManagerInterest();
+    if (namesNothing(interest)) interest = delegate;  // the delegate's own life
+    Request request{nextId_++, delegate, interest, d.get(), address, options, userInfo, fitPixels};
     lookups_.push_back(request);
     pf::Dictionary info = userInfo;
     info.set(kRequestKey, pf::Value(int64_t(request.id)));
@@ -88,27 +104,99 @@ void WebImageManager::imageCacheDidNotFindImageForKey(WebImageCache&, const std:
     if (!request || request->delegate.expired()) return;
     auto it = std::find_if(downloads_.begin(), downloads_.end(), [&key](const Download& d) { return d.key == key; });
     if (it == downloads_.end()) {
-        auto downloader = pf::make<WebImageDownloader>(
-            pf::Url(request->url), std::static_pointer_cast<WebImageDownloaderDelegate>(self<WebImageManager>()),
-            request->fitPixels);
-        downloads_.push_back({key, downloader, {*request}});
+        downloads_.push_back(
+            {key, makeDownloader(request->url, request->fitPixels, self<WebImageManager>()), {*request}});
+        tellInterest(downloads_.back());
         startDownloads();
         return;
     }
     it->waiting.push_back(*request);
+    tellInterest(*it);
+}
+
+pf::Ref<WebImageDownloader> WebImageManager::makeDownloader(const std::string& url, pf::Size fitPixels,
+                                                            const pf::Ref<WebImageManager>& delegate) {
+    return pf::make<WebImageDownloader>(pf::Url(url), std::static_pointer_cast<WebImageDownloaderDelegate>(delegate),
+                                        fitPixels);
+}
+
+void WebImageManager::tellInterest(Download& download) {
+    std::vector<std::weak_ptr<const void>> holders;
+    for (const auto& r : download.waiting) holders.push_back(r.interest);
+    download.downloader->setInterested(std::move(holders));
+}
+
+void WebImageManager::dropUnwanted() {
+    for (auto it = downloads_.begin(); it != downloads_.end();) {
+        if (std::erase_if(it->waiting, [](const Request& r) { return r.interest.expired(); }) == 0) {
+            ++it;
+        } else if (it->waiting.empty()) {
+            it->downloader->cancel();
+            it = downloads_.erase(it);
+        } else {
+            tellInterest(*it);
+            ++it;
+        }
+    }
+}
+
+// A transfer under way for kStallAfter seconds or more that has averaged under kStallRate.
+bool WebImageManager::crawling(const Download& d, double now) const {
+    if (!d.started || !d.downloader->isTransferring()) return false;
+    const double age = now - d.startedAt;
+    constexpr double kSlack = 1e-6;  // a timer fires with the clock at its fire date exactly
+    return age + kSlack >= kStallAfter && double(d.downloader->receivedLength()) <= double(kStallRate) * age + kSlack;
 }
 
 void WebImageManager::startDownloads() {
-    auto started = [](const Download& d) { return d.started; };
-    while (size_t(std::count_if(downloads_.begin(), downloads_.end(), started)) < kMaxActiveDownloads) {
-        auto next = std::find_if_not(downloads_.begin(), downloads_.end(), started);
-        if (next == downloads_.end()) return;
+    dropUnwanted();
+    const double now = pf::Clock::current().monotonic();
+    for (;;) {
+        size_t started = 0, moving = 0;
+        for (const auto& d : downloads_) {
+            if (!d.started) continue;
+            ++started;
+            if (!crawling(d, now)) ++moving;
+        }
+        if (moving >= kMaxActiveDownloads || started >= kMaxActiveDownloads + kMaxStalledDownloads) break;
+        auto next = std::find_if(downloads_.begin(), downloads_.end(), [](const Download& d) { return !d.started; });
+        if (next == downloads_.end()) break;
         next->started = true;
+        next->startedAt = now;
         // Started once it is recorded: a download that fails at once still finds its waiters
         // (and ends, so the loop looks again).
         auto downloader = next->downloader;
         downloader->start();
     }
+    scheduleStallCheck(now);
+}
+
+void WebImageManager::scheduleStallCheck(double now) {
+    std::optional<double> first;
+    size_t started = 0;
+    bool waiting = false;
+    for (const auto& d : downloads_) {
+        if (!d.started) {
+            waiting = true;
+            continue;
+        }
+        ++started;
+        if (!d.downloader->isTransferring() || crawling(d, now)) continue;
+        // Without another byte, it is crawling from this moment on.
+        const double at =
+            d.startedAt + std::max(kStallAfter, double(d.downloader->receivedLength()) / double(kStallRate));
+        if (!first || at < *first) first = at;
+    }
+    if (stallCheck_) stallCheck_->invalidate();
+    stallCheck_ = nullptr;
+    // Only ends move a queue held by the crawling ones' own limit, or by pictures being decoded.
+    if (!waiting || started >= kMaxActiveDownloads + kMaxStalledDownloads || !first) return;
+    auto weak = weakSelf<WebImageManager>();
+    // Never at once: a check that found nothing to do must not come round again in a loop.
+    constexpr double kSoonest = 0.1;
+    stallCheck_ = pf::Timer::scheduled(std::max(kSoonest, *first - now), false, [weak](pf::Timer&) {
+        if (auto self = weak.lock()) self->startDownloads();
+    });
 }
 
 std::vector<WebImageManager::Download>::iterator WebImageManager::downloadFor(const WebImageDownloader& downloader) {
@@ -133,6 +221,15 @@ void WebImageManager::imageDownloaderDidFinishWithImage(WebImageDownloader& down
 void WebImageManager::imageDownloaderDidFailWithError(WebImageDownloader& downloader, const pf::Error& error) {
     auto it = downloadFor(downloader);
     if (it == downloads_.end()) return;
+    if (nobodyWanted(error) &&
+        std::any_of(it->waiting.begin(), it->waiting.end(), [](const Request& r) { return !r.interest.expired(); })) {
+        // Someone asked again after the bytes were dropped: the picture is fetched anew.
+        it->downloader =
+            makeDownloader(downloader.url().absoluteString(), downloader.fitPixels(), self<WebImageManager>());
+        it->started = false;
+        tellInterest(*it);
+        return startDownloads();
+    }
     Download done = std::move(*it);
     downloads_.erase(it);
     if (WebImageDownloader::isPermanentFailure(error)) failedURLs_.insert(downloader.url().absoluteString());
@@ -146,11 +243,12 @@ void WebImageManager::cancelForDelegate(const WebImageManagerDelegate* delegate)
     auto mine = [delegate](const Request& r) { return r.address == delegate; };
     std::erase_if(lookups_, mine);
     for (auto it = downloads_.begin(); it != downloads_.end();) {
-        std::erase_if(it->waiting, mine);
+        const bool dropped = std::erase_if(it->waiting, mine) != 0;
         if (it->waiting.empty()) {
             it->downloader->cancel();
             it = downloads_.erase(it);
         } else {
+            if (dropped) tellInterest(*it);
             ++it;
         }
     }

@@ -11,8 +11,23 @@
 // row's thumbnail and the detail's full-width picture of one URL do not stand in for each other.
 //
 // At most kMaxActiveDownloads pictures are in hand at once, from their first byte until they are
-// decoded; the others wait their turn in the order asked. A screenful of photos arrives faster
-// than it decodes, and each waits with its bytes (up to 8 MiB) until its turn.
+// decoded (crawling transfers aside, below); the others wait their turn in the order asked. A
+// screenful of photos arrives faster than it decodes, and each waits with its bytes (up to 8 MiB)
+// until its turn.
+//
+// A download that crawls does not keep the others waiting: one that has run kStallAfter seconds
+// and averaged less than kStallRate bytes a second since it started stops counting against the
+// six (and counts again if it picks up), so the queue moves on while it runs on to its own
+// deadline (WebImageDownloader::kTransferDeadline, 60 s) and fails there as a transport failure,
+// not listed. Pictures that load within 3 s on a working connection (a list's thumbnails) are
+// never taken for crawling ones, and six pictures on a host that sends a byte every few seconds
+// hold the seventh back 5 s. Memory stays bounded: at most kMaxStalledDownloads transfers run
+// beyond the six (twelve in all, whatever crawls), and a crawling one holds fewer than
+// kStallRate x 60 s = 960 KiB of bytes; only one that picks up again may grow to 8 MiB, and it
+// then counts against the six again, so nothing new starts while six are moving.
+//
+// A picture nobody wants any more (every view it was for gone, or its delegates cancelled) gives
+// its place back at the next turn of the queue and is never decoded.
 //
 // A URL whose bytes were no usable image (or that the server says does not exist) goes on the
 // failed list and is not asked again; a transport failure is not listed. The shared manager
@@ -29,6 +44,7 @@
 #include "pf/foundation/Url.h"
 #include "pf/foundation/Value.h"
 #include "pf/graphics/Geometry.h"
+#include "pf/runtime/Timer.h"
 #include "ui/WebImageCache.h"
 #include "ui/WebImageDownloader.h"
 
@@ -41,6 +57,10 @@ public:
                                                    const pf::Dictionary& userInfo) {}
     virtual void webImageManagerDidFailWithError(WebImageManager& manager, const pf::Error& error,
                                                  const pf::Dictionary& userInfo) {}
+    // What the wish for the picture lasts as long as, when not as long as the delegate (a view's
+    // load: the view): once it has gone, the picture is neither waited for nor decoded for it.
+    // Read on the decoding queue too, through the weak pointer only.
+    virtual std::weak_ptr<const void> webImageManagerInterest() const { return {}; }
 };
 
 class WebImageManager : public pf::Object, public WebImageCacheDelegate, public WebImageDownloaderDelegate {
@@ -51,6 +71,11 @@ public:
         CacheMemoryOnly = 4,  // the picture is kept in memory, never written to disk
     };
     static constexpr size_t kMaxActiveDownloads = 6;
+    // A transfer this old whose average rate is below kStallRate (bytes a second) is crawling.
+    static constexpr double kStallAfter = 5.0;
+    static constexpr int64_t kStallRate = 16 * 1024;
+    // Crawling transfers allowed beside the six that count.
+    static constexpr size_t kMaxStalledDownloads = 6;
 
     static pf::Ref<WebImageManager> sharedManager();
     // Puts a manager in place (null: one over the shared cache, made on first use); answers the
@@ -95,6 +120,7 @@ private:
     struct Request {
         uint64_t id;
         std::weak_ptr<WebImageManagerDelegate> delegate;
+        std::weak_ptr<const void> interest;
         const WebImageManagerDelegate* address;
         std::string url;
         uint32_t options;
@@ -106,15 +132,25 @@ private:
         pf::Ref<WebImageDownloader> downloader;
         std::vector<Request> waiting;
         bool started = false;
+        double startedAt = 0;  // pf::Clock's monotonic seconds
     };
     std::optional<Request> takeLookup(uint64_t id);
     std::vector<Download>::iterator downloadFor(const WebImageDownloader& downloader);
     // Starts the downloads waiting their turn while fewer than the most are in hand.
     void startDownloads();
+    // Drops, without a word, the waiters whose interest has gone, and the downloads left without any.
+    void dropUnwanted();
+    bool crawling(const Download& download, double now) const;
+    // When the queue waits on transfers only, looks again when the first of them could be crawling.
+    void scheduleStallCheck(double now);
+    static pf::Ref<WebImageDownloader> makeDownloader(const std::string& url, pf::Size fitPixels,
+                                                      const pf::Ref<WebImageManager>& delegate);
+    static void tellInterest(Download& download);
 
     pf::Ref<WebImageCache> cache_;
     uint64_t nextId_ = 1;
     std::vector<Request> lookups_;     // waiting for the cache
     std::vector<Download> downloads_;  // one per cache key
     std::set<std::string> failedURLs_;
+    pf::Ref<pf::Timer> stallCheck_;
 };

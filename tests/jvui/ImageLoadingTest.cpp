@@ -4,19 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "ScreenDoubles.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/net/HttpError.h"
 #include "pf/runtime/Activity.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Application.h"
 #include "support/base/TempDir.h"
+#include "support/net/ReplyGate.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
 #include "support/ui/UiDriver.h"
 #include "support/runtime/Idle.h"
+#include "support/screens/DecodingGate.h"
 #include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
 #include "ui/RemoteImage.h"
@@ -73,6 +77,8 @@ struct ImageLoadingFixture {
     pf::Ref<WebImageManager> manager;
     std::optional<ScreenServices::Replacement> managerInPlace;
     ImageLoadingFixture() { use(pf::make<WebImageManager>(cache)); }
+    // The last pictures' files are written before their folder goes.
+    ~ImageLoadingFixture() { cache->waitForDisk(); }
     // Puts the manager in place of the shared one; the one before it is let go.
     void use(pf::Ref<WebImageManager> next) {
         managerInPlace.reset();
@@ -356,6 +362,169 @@ TEST(ImageLoading, AtMostSixPicturesAreInHandAtOnce) {
     EXPECT_EQ(most, int(WebImageManager::kMaxActiveDownloads));
     for (const auto& l : loaders) EXPECT_TRUE(l->image);
     EXPECT_EQ(f.manager->runningDownloads(), 0u);
+}
+
+// Six pictures on a host that crawls, a redirect at a time, each sent just before the idle
+// time-out would end the transfer, and a seventh from a good one: the crawling six stop holding
+// places once they have crawled for a few seconds, so the seventh arrives then, and they end as
+// transport failures (not listed) at their deadline, however their bytes keep coming.
+TEST(ImageLoading, CrawlingPicturesHoldNoPlaceAndEndAtTheirDeadline) {
+    ImageLoadingFixture f;
+    pftest::ReplyGate gate;
+    auto hopsAt = [&f](int hop) {
+        const auto arrived = f.server.requests();
+        return std::count_if(arrived.begin(), arrived.end(), [hop](const auto& r) {
+            return r.path.starts_with("/crawl") && r.param("hop") == std::to_string(hop);
+        });
+    };
+    std::vector<pf::Ref<Loader>> crawling;
+    std::vector<std::string> urls;
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = "/crawl" + std::to_string(i) + ".png";
+        f.server.respond(path, [wait = gate.waiter(), next = f.server.url(path)](const pftest::RecordedRequest& r) {
+            const int hop = std::atoi(r.param("hop").c_str());
+            wait(hop);
+            return pftest::ScriptedResponse{.status = 302,
+                                            .headers = {{"Location", next + "?hop=" + std::to_string(hop + 1)}}};
+        });
+        urls.push_back(f.server.url(path));
+        crawling.push_back(pf::make<Loader>());
+        f.manager->downloadWithURL(pf::Url(urls.back()), crawling.back());
+    }
+    f.server.respond("/good.png", picture(twoTone(10)));
+    auto good = pf::make<Loader>();
+    f.manager->downloadWithURL(f.url("/good.png"), good);
+    ASSERT_TRUE(pftest::runUntil([&] { return hopsAt(1) == 6; }));
+    EXPECT_TRUE(f.server.requestsTo("/good.png").empty()) << "six are in hand";
+
+    const double start = f.ui.clock().monotonic();
+    auto elapsed = [&] { return f.ui.clock().monotonic() - start; };
+    f.ui.advance(WebImageManager::kStallAfter);
+    ASSERT_TRUE(pftest::runUntil([&] { return good->calls > 0; })) << "the crawling six still hold every place";
+    EXPECT_TRUE(good->image);
+    EXPECT_LE(elapsed(), WebImageDownloader::kTransferDeadline / 6);
+
+    // Each hop answers a second before the idle time-out, until that would outlast the deadline.
+    double progress = 0;
+    for (int hop = 1; progress + WebImageDownloader::kTimeout <= WebImageDownloader::kTransferDeadline; ++hop) {
+        progress += WebImageDownloader::kTimeout - 1;
+        f.ui.advance(progress - elapsed());
+        gate.open(hop);
+        ASSERT_TRUE(pftest::runUntil([&] { return hopsAt(hop + 1) == 6; })) << hop;
+        for (const auto& l : crawling) ASSERT_EQ(l->calls, 0) << "at " << elapsed() << " s";
+    }
+    f.ui.advance(WebImageDownloader::kTransferDeadline - 0.5 - elapsed());
+    for (const auto& l : crawling) EXPECT_EQ(l->calls, 0);
+    f.ui.advance(1);
+    for (size_t i = 0; i < crawling.size(); ++i) {
+        const auto& l = crawling[i];
+        EXPECT_FALSE(l->image);
+        ASSERT_TRUE(l->error) << urls[i];
+        EXPECT_EQ(l->error->domain(), pf::HttpError::kDomain);
+        EXPECT_EQ(l->error->code(), pf::HttpError::TimedOut);
+        EXPECT_FALSE(f.manager->isFailedURL(urls[i])) << "may be tried again";
+    }
+    EXPECT_EQ(f.manager->runningDownloads(), 0u);
+}
+
+// Crawling transfers run beside the six only up to their own limit, so what a screenful of
+// pictures on crawling hosts holds stays bounded: the thirteenth waits for one to end. (Two
+// hosts, as the transfers to one host beyond eight wait for a connection of their own.)
+TEST(ImageLoading, CrawlingPicturesRunBesideTheSixOnlyUpToTheirLimit) {
+    ImageLoadingFixture f;
+    pftest::TestHttpServer other;
+    pftest::ReplyGate gate;
+    const pf::Activity& transfers = pf::Activity::named("http transfers");
+    const size_t limit = WebImageManager::kMaxActiveDownloads + WebImageManager::kMaxStalledDownloads;
+    std::vector<pf::Ref<Loader>> loaders;
+    for (size_t i = 0; i <= limit; ++i) {
+        auto& server = i % 2 ? other : f.server;
+        const std::string path = "/held" + std::to_string(i) + ".png";
+        server.respond(path, [wait = gate.waiter(), body = pngOf(twoTone(10))](const pftest::RecordedRequest&) {
+            wait(1);
+            return pftest::ScriptedResponse{.status = 200, .body = body, .contentType = "image/png"};
+        });
+        loaders.push_back(pf::make<Loader>());
+        f.manager->downloadWithURL(pf::Url(server.url(path)), loaders.back());
+    }
+    auto arrived = [&] { return f.server.requestCount() + other.requestCount(); };
+    ASSERT_TRUE(pftest::runUntil([&] { return arrived() == WebImageManager::kMaxActiveDownloads; }));
+    f.ui.advance(WebImageManager::kStallAfter);
+    ASSERT_TRUE(pftest::runUntil([&] { return arrived() == limit; }));
+    f.ui.advance(WebImageManager::kStallAfter);
+    ASSERT_TRUE(pftest::runUntilIdle({.waitForTransfers = false}));
+    EXPECT_EQ(arrived(), limit) << "every one crawls, and no more start";
+    EXPECT_EQ(transfers.count(), int64_t(limit));
+
+    gate.open(1);
+    int64_t most = 0;
+    ASSERT_TRUE(pftest::runUntil([&] {
+        most = std::max(most, transfers.count());
+        return std::all_of(loaders.begin(), loaders.end(), [](const auto& l) { return l->calls > 0; });
+    }));
+    EXPECT_EQ(most, int64_t(limit));
+    for (const auto& l : loaders) EXPECT_TRUE(l->image);
+}
+
+// Bytes of a picture nobody wants any more are never decoded, whether its last delegate was
+// cancelled or its view went away, while the transfer ran or while the bytes waited for their
+// decoding turn; and the wanted picture beside them still is.
+TEST(ImageLoading, APictureNobodyWantsAnyMoreIsNotDecoded) {
+    ImageLoadingFixture f;
+    pftest::ReplyGate replies;
+    const pf::Activity& transfers = pf::Activity::named("http transfers");
+    const struct {
+        const char* name;
+        bool view;           // a view's load, the view let go; else a delegate cancelled
+        bool whileDecoding;  // when the bytes wait for their turn; else while they still come
+    } cases[] = {
+        {"delegate, transfer", false, false},
+        {"delegate, decoding", false, true},
+        {"view, transfer", true, false},
+        {"view, decoding", true, true},
+    };
+    int step = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/unwanted" + std::to_string(++step) + ".png";
+        f.server.respond(path, [wait = replies.waiter(), step, body = pngOf(twoTone(40))](const auto&) {
+            wait(step);
+            return pftest::ScriptedResponse{.status = 200, .body = body, .contentType = "image/png"};
+        });
+        const uint64_t decoded = WebImageDownloader::decodesBegun();
+        pftest::DecodingGate decoding;
+        auto loader = pf::make<Loader>();
+        auto view = pf::make<pf::ImageView>(pf::Rect(0, 0, 40, 40));
+        auto placeholder = pf::Image::filled({40, 40}, 2, 200, 200, 200);
+        if (c.view) RemoteImage::setImageWithURL(view, f.url(path), placeholder);
+        else f.manager->downloadWithURL(f.url(path), loader);
+        ASSERT_TRUE(pftest::runUntil([&] { return f.server.requestsTo(path).size() == 1; }));
+        auto giveUp = [&] {
+            if (c.view) view.reset();
+            else f.manager->cancelForDelegate(loader.get());
+        };
+        if (c.whileDecoding) {
+            replies.open(step);
+            ASSERT_TRUE(pftest::runUntil([&] { return transfers.count() == 0; })) << "the bytes wait behind the gate";
+            giveUp();
+        } else {
+            giveUp();
+            replies.open(step);
+        }
+        decoding.release();
+        ASSERT_TRUE(pftest::runUntilIdle());
+        EXPECT_EQ(WebImageDownloader::decodesBegun(), decoded);
+        EXPECT_EQ(loader->calls, 0);
+        EXPECT_EQ(f.manager->runningDownloads(), 0u);
+        EXPECT_EQ(RemoteImage::pendingLoads(), 0u);
+    }
+
+    f.server.respond("/wanted.png", picture(twoTone(20)));
+    const uint64_t decoded = WebImageDownloader::decodesBegun();
+    auto view = pf::make<pf::ImageView>(pf::Rect(0, 0, 20, 20));
+    RemoteImage::setImageWithURL(view, f.url("/wanted.png"));
+    ASSERT_TRUE(pftest::runUntil([&] { return view->image() != nullptr; }));
+    EXPECT_EQ(WebImageDownloader::decodesBegun(), decoded + 1);
 }
 
 TEST(ImageLoading, CacheStaysWithinItsBytesAndEmptiesOnMemoryWarning) {

@@ -16,6 +16,7 @@
 #include "pf/net/internal/HeaderText.h"
 #include "NetFixture.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/net/ReplyGate.h"
 #include "support/runtime/Idle.h"
 
 using namespace pf;
@@ -245,6 +246,43 @@ TEST_F(HttpConnectionTest, TimesOutOnTheManualClock) {
     EXPECT_EQ(rec->error->code(), HttpError::TimedOut);
     EXPECT_FALSE(connection->isRunning());
     EXPECT_EQ(rec->events, std::vector<std::string>{"fail"});
+}
+
+// Progress pushes the idle time-out back, never the whole exchange's limit: a redirect and a
+// body's first byte each arrive just before the idle time-out, and the exchange still fails when
+// its limit, counted from its start, is reached.
+TEST_F(HttpConnectionTest, TheWholeExchangeEndsAtItsLimitHoweverBytesKeepComing) {
+    pftest::ManualClockFixture clock;
+    pftest::ReplyGate gate;
+    server.respond("/hop", [wait = gate.waiter(), next = server.url("/crawl")](const pftest::RecordedRequest&) {
+        wait(1);
+        return ScriptedResponse{.status = 302, .headers = {{"Location", next}}};
+    });
+    server.respond("/crawl", [wait = gate.waiter()](const pftest::RecordedRequest&) {
+        wait(2);
+        return ScriptedResponse{.body = "ab", .stallAfter = 1, .stallSeconds = 60};
+    });
+    auto rec = std::make_shared<ConnectionRecorder>();
+    HttpRequest req(server.url("/hop"), 15);
+    req.setTotalTimeout(30);
+    auto connection = HttpConnection::start(req, rec);
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return server.requestCount() == 1; }, 10));
+
+    clock.advance(12);
+    gate.open(1);  // the redirect, at 12 s
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return server.requestsTo("/crawl").size() == 1; }, 10));
+    clock.advance(12);
+    gate.open(2);  // the first byte, at 24 s: idle until 39 s
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return rec->body == "a"; }, 10));
+    clock.advance(5.5);
+    RunLoop::current().runPending();
+    EXPECT_FALSE(rec->ended());
+    clock.advance(1);
+    ASSERT_TRUE(rec->error) << "past the 30 s of the whole exchange";
+    EXPECT_EQ(rec->error->domain(), HttpError::kDomain);
+    EXPECT_EQ(rec->error->code(), HttpError::TimedOut);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"response", "data", "fail"}));
+    EXPECT_FALSE(connection->isRunning());
 }
 
 TEST_F(HttpConnectionTest, CancelStopsEveryFurtherReport) {
@@ -541,6 +579,14 @@ TEST_F(HttpConnectionTest, SynchronousRequestOffTheMainThread) {
     std::thread late(
         [&] { result = HttpConnection::sendSynchronousRequest(HttpRequest(server.url("/sync-slow"), 0.3)); });
     late.join();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code(), HttpError::TimedOut);
+
+    // The whole exchange's limit holds with no idle time-out at all.
+    HttpRequest whole(server.url("/sync-slow"), 0);
+    whole.setTotalTimeout(0.3);
+    std::thread bounded([&] { result = HttpConnection::sendSynchronousRequest(whole); });
+    bounded.join();
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code(), HttpError::TimedOut);
 }
