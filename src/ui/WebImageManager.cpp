@@ -36,15 +36,14 @@ std::string WebImageManager::urlStringForDownload(const std::string& url, pf::Si
     return Escaped::resizingCdnUrl(url, size);
 }
 
-std::string WebImageManager::cacheKey(const std::string& url, pf::Size fitPixels) {
-    if (fitPixels.width <= 0 && fitPixels.height <= 0) return url;
-    return pf::format("%s %.0fx%.0f", url.c_str(), double(std::max(0.f, fitPixels.width)),
-                      double(std::max(0.f, fitPixels.height)));
+std::string WebImageManager::cacheKey(const std::string& url, const PictureFit& fit) {
+    if (fit.isWhole()) return url;
+    return pf::format("%s %.0fx%.0f", url.c_str(), double(fit.pixels().width), double(fit.pixels().height));
 }
 
 void WebImageManager::downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                                      uint32_t options, const pf::Dictionary& userInfo, pf::Size fitPixels) {
-    downloadWithURL(Escaped::URLWithUnescapedString(url), std::move(delegate), options, userInfo, fitPixels);
+                                      uint32_t options, const pf::Dictionary& userInfo, PictureFit fit) {
+    downloadWithURL(Escaped::URLWithUnescapedString(url), std::move(delegate), options, userInfo, fit);
 }
 
 void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
@@ -54,13 +53,13 @@ void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
 
 void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
                                       std::weak_ptr<WebImageManagerDelegate> delegate, uint32_t options,
-                                      const pf::Dictionary& userInfo, pf::Size fitPixels) {
+                                      const pf::Dictionary& userInfo, PictureFit fit) {
     auto d = delegate.lock();
     if (!url || !url->isValid() || url->absoluteString().empty() || !d) return;
     const std::string& address = url->absoluteString();
     if (failedURLs_.count(address)) return;
-    const std::string key = cacheKey(address, fitPixels);
-    Request request{nextId_++, delegate, d.get(), address, options, userInfo, fitPixels};
+    const std::string key = cacheKey(address, fit);
+    Request request{nextId_++, delegate, d.get(), address, options, userInfo, fit};
     lookups_.push_back(request);
     pf::Dictionary info = userInfo;
     info.set(kRequestKey, pf::Value(int64_t(request.id)));
@@ -90,7 +89,7 @@ void WebImageManager::imageCacheDidNotFindImageForKey(WebImageCache&, const std:
     if (it == downloads_.end()) {
         auto downloader = pf::make<WebImageDownloader>(
             pf::Url(request->url), std::static_pointer_cast<WebImageDownloaderDelegate>(self<WebImageManager>()),
-            request->fitPixels);
+            request->fit);
         downloads_.push_back({key, downloader, {*request}});
         startDownloads();
         return;
