@@ -45,19 +45,35 @@ bool withinLimit(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width * height <= WebImageDownloader::kMaxPixels;
 }
 
-// The largest centred part of the picture with the proportions of the shape, cut in whole pixels
-// before anything is drawn at the shown size: that part alone is what gets drawn up.
-pf::Ref<pf::Image> middlePart(const pf::Image& image, double shapeWidth, double shapeHeight) {
+// The largest centred part of a picture with the proportions of a target rectangle, as the
+// pixels that hold it (one more around it where the picture has them, for the drawing's filter)
+// and the rectangle to draw those at so that the part fills the target exactly. Only this part is
+// drawn at the shown size: a 1 x 20000 strip shown as a circle is one pixel drawn up, not the
+// strip drawn twenty thousand times as long.
+struct MiddlePart {
+    pf::Ref<pf::Image> pixels;
+    pf::Rect drawnAt;
+};
+std::optional<MiddlePart> middlePart(const pf::Image& image, const pf::Rect& target) {
     const int w = image.pixelWidth(), h = image.pixelHeight();
-    if (w <= 0 || h <= 0 || !(shapeWidth > 0) || !(shapeHeight > 0)) return nullptr;
-    const double aspect = shapeWidth / shapeHeight;
-    int partWidth = w, partHeight = h;
-    if (double(w) / h > aspect) partWidth = int(std::clamp<double>(std::round(h * aspect), 1, w));
-    else partHeight = int(std::clamp<double>(std::round(w / aspect), 1, h));
-    if (partWidth == w && partHeight == h) return image.withScale(image.scale());
+    if (w <= 0 || h <= 0 || !(target.width() > 0) || !(target.height() > 0)) return std::nullopt;
+    const double aspect = double(target.width()) / target.height();
+    double partWidth = w, partHeight = h;
+    if (double(w) / h > aspect) partWidth = h * aspect;
+    else partHeight = w / aspect;
+    const double left = (w - partWidth) / 2, top = (h - partHeight) / 2;
+    const int x0 = std::max(0, int(std::floor(left)) - 1), y0 = std::max(0, int(std::floor(top)) - 1);
+    const int x1 = std::min(w, int(std::ceil(left + partWidth)) + 1);
+    const int y1 = std::min(h, int(std::ceil(top + partHeight)) + 1);
     const float scale = image.scale();
-    return image.cropped({float((w - partWidth) / 2) / scale, float((h - partHeight) / 2) / scale,
-                          float(partWidth) / scale, float(partHeight) / scale});
+    pf::Ref<pf::Image> pixels = x0 == 0 && y0 == 0 && x1 == w && y1 == h
+                                    ? image.withScale(scale)
+                                    : image.cropped({x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale});
+    if (!pixels || pixels->pixelWidth() != x1 - x0 || pixels->pixelHeight() != y1 - y0) return std::nullopt;
+    const double k = target.width() / partWidth;  // points drawn per pixel of the picture
+    return MiddlePart{pixels,
+                      {float(target.x() - (left - x0) * k), float(target.y() - (top - y0) * k), float((x1 - x0) * k),
+                       float((y1 - y0) * k)}};
 }
 
 using Outline = std::function<void(pf::GraphicsContext&, float width, float height)>;
@@ -66,16 +82,16 @@ using Outline = std::function<void(pf::GraphicsContext&, float width, float heig
 // picture of those pixels at the scale, inside the outline when there is one.
 pf::Ref<pf::Image> drawnAt(const pf::Image& source, int width, int height, float scale, const Outline& outline) {
     if (!withinLimit(width, height) || !(scale > 0)) return nullptr;
-    auto part = middlePart(source, width, height);
-    if (!part) return nullptr;
     const float w = float(width) / scale, h = float(height) / scale;
+    auto part = middlePart(source, {0, 0, w, h});
+    if (!part) return nullptr;
     auto ctx = pf::GraphicsContext::imageContext({w, h}, scale);
     if (!ctx) return nullptr;
     if (outline) {
         outline(*ctx, w, h);
         ctx->clip();
     }
-    ctx->drawImage(*part, {0, 0, w, h});
+    ctx->drawImage(*part->pixels, part->drawnAt);
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
@@ -195,11 +211,14 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
     if (!withinLimit(pixelsOf(W, 1), pixelsOf(top + bottom, 1))) return nullptr;
     // Only the part of the picture shown at that width is drawn: all of an ordinary one, the
     // middle of one taller than the bound.
-    auto part = middlePart(*img, W, top);
+    auto part = middlePart(*img, {0, 0, W, top});
     if (!part) return nullptr;
     auto ctx = pf::GraphicsContext::imageContext({W, top + bottom}, 1);
     if (!ctx) return nullptr;
-    ctx->drawImage(*part, {0, 0, W, top});
+    ctx->save();
+    ctx->clipToRect({0, 0, W, top});
+    ctx->drawImage(*part->pixels, part->drawnAt);
+    ctx->restore();
     if (bottom > 0) ctx->drawImage(*qr, {0, top, W, bottom});
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
