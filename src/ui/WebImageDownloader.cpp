@@ -154,16 +154,21 @@ std::optional<pf::Size> cropOf(const std::optional<std::string>& resize, const p
 }
 
 // A rounded picture without a crop keeps its own proportions, drawn up to cover the fit, each
-// side at most kLongestStretch times the shown side (a free side goes by the other).
+// side at most kLongestStretch times the shown side (a free side goes by the other) and no
+// longer than the screen's longer side, unless shown longer: a picture fitted to the screen's
+// size, as one whose view is not known yet is, is not kept four screens long.
 std::pair<int, int> roundedPixels(const pf::Image& decoded, const PictureFit& fit) {
     const int w = decoded.pixelWidth(), h = decoded.pixelHeight();
     if (fit.isWhole()) return {w, h};
     const pf::Size shown = fit.pixels();
+    const pf::Size screen = PictureFit::screenPixels();
+    const double screenSide = std::max(screen.width, screen.height);
+    auto most = [screenSide](double shownSide) {
+        return std::ceil(std::max(shownSide, std::min(kLongestStretch * shownSide, screenSide)));
+    };
     const double k = coverFactor(decoded, shown);
-    const double shownWidth = shown.width > 0 ? shown.width : shown.height;
-    const double shownHeight = shown.height > 0 ? shown.height : shown.width;
-    return {int(std::clamp<double>(std::round(w * k), 1, std::ceil(kLongestStretch * shownWidth))),
-            int(std::clamp<double>(std::round(h * k), 1, std::ceil(kLongestStretch * shownHeight)))};
+    return {int(std::clamp<double>(std::round(w * k), 1, most(shown.width > 0 ? shown.width : shown.height))),
+            int(std::clamp<double>(std::round(h * k), 1, most(shown.height > 0 ? shown.height : shown.width)))};
 }
 
 }  // namespace
