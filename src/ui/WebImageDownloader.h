@@ -14,8 +14,8 @@
 // circle's square, the rounded picture's rectangle, the part a composed picture shows) and only
 // that part is drawn at the shown size: a picture of extreme proportions (1 x 20000) costs what
 // its shape shows, never its whole length drawn up. A rounded picture keeps its own proportions
-// up to four times the shown side, its crop ("resize") at most the shown pixels; a composed
-// picture at most four screens' height of the downloaded one.
+// up to four times the shown side (and the screen's longer side), its crop ("resize") at most
+// the shown pixels; a composed picture at most four screens' height of the downloaded one.
 //
 // A download runs on the main run loop; decoding and drawing run on the pool, one picture at a
 // time (PictureDecoding::queue()). Bytes that are no image, or a picture of more than kMaxPixels,
