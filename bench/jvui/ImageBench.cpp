@@ -1,8 +1,12 @@
 // The picture hot paths: a screen of avatars filled from the memory cache and drawn, and a disk
-// hit of a 640 x 640 picture against decoding the same bytes straight away.
+// hit of a 640 x 640 picture against decoding the same bytes straight away; and what the hostile
+// pictures cost: pictures of extreme proportions through every shape at list, page and screen
+// sizes, with the process's peak memory above where it started (target: well under 100 MB).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/GraphicsContext.h"
@@ -12,6 +16,7 @@
 #include "pf/ui/Window.h"
 #include "ui/RemoteImage.h"
 #include "ui/ScreenServices.h"
+#include "ui/WebImageDownloader.h"
 #include "ui/WebImageManager.h"
 
 namespace {
@@ -96,5 +101,43 @@ void BM_DiskHit640(benchmark::State& state) {
     if (found->hits != int(state.iterations())) state.SkipWithError("a disk hit was missed");
 }
 BENCHMARK(BM_DiskHit640)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory and its peak since the peak was last reset, in kB (/proc).
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+// Writing 5 to clear_refs starts the peak (VmHWM) again from what is resident now.
+bool resetPeakMemory() { return bool(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// Each picture of extreme proportions (well within the pixel limit) through each shape at list,
+// page and the screen's sizes, as downloads of avatars and covers would bring them; the
+// counter is the peak of the process's resident memory above what it held before the first.
+void BM_ExtremePicturesThroughEveryShape(benchmark::State& state) {
+    std::vector<pf::Data> pictures;
+    for (auto [w, h] : {std::pair{1, 20000}, {20000, 1}, {1, 3200}, {3, 1}, {1, 30000}}) {
+        std::vector<uint8_t> rgba(size_t(w) * h * 4, 255);
+        pictures.push_back(*pf::Image::fromRGBA(w, h, rgba.data())->pngData());
+    }
+    const char* shapes[] = {"https://a/p.png?k5_circle=1", "https://a/p.png?k5_crop=0&k5_radius=6",
+                            "https://a/p.png?k5_crop=1&k5_radius=6&resize=8192x8192", "https://a/p.png?k5_qr=qr"};
+    const PictureFit fits[] = {pf::Size{50, 50},   pf::Size{100, 100}, pf::Size{146, 146},
+                               pf::Size{640, 320}, pf::Size{180, 0},   PictureFit()};
+    if (!resetPeakMemory()) state.SkipWithError("the peak memory cannot be reset");
+    const long before = statusKilobytes("VmRSS:");
+    int failed = 0;
+    for (auto _ : state) {
+        for (const auto& bytes : pictures)
+            for (const char* url : shapes)
+                for (const auto& fit : fits)
+                    if (!WebImageDownloader::processDownloadedData(url, bytes, nullptr, fit)) ++failed;
+    }
+    state.counters["peak_mb_above_start"] = double(statusKilobytes("VmHWM:") - before) / 1024;
+    state.counters["failed"] = failed;
+}
+BENCHMARK(BM_ExtremePicturesThroughEveryShape)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -11,8 +11,8 @@ pf::DispatchQueue& queue() {
     return *serial;
 }
 
-void decodeFile(const std::string& path, pf::Action done, pf::Size fitPixels, pf::Image::Fitting fitting) {
-    queue().async([path, done = std::move(done), fitPixels, fitting] {
+void decodeFile(const std::string& path, pf::Action done, PictureFit fit, pf::Image::Fitting fitting) {
+    queue().async([path, done = std::move(done), fitPixels = fit.pixels(), fitting] {
         if (!done.isValid()) return;
         auto image = pf::Image::fromFile(path, 0, nullptr, {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels},
                                          fitPixels, fitting);

@@ -248,7 +248,7 @@ void PrivateMessageLocal::onDownloadPhotoResult(pf::Ref<ZVTaskResult> result, pf
     photoDecoding_ = pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::onPhotoDecoded);
     const float scale = screenScale();
     PictureDecoding::decodeFile(result->data().stringValue(), photoDecoding_,
-                                {kBubblePictureWidth * scale, kBubblePictureHeight * scale},
+                                pf::Size{kBubblePictureWidth * scale, kBubblePictureHeight * scale},
                                 pf::Image::Fitting::Inside);
 }
 

@@ -150,7 +150,7 @@ void decodeDownloadedFile(const std::string& path, pf::Action done, pf::Size sho
 }
 
 void decodeDownloadedFile(const std::string& path, pf::Action done, WholePicture) {
-    PictureDecoding::decodeFile(path, std::move(done), {});
+    PictureDecoding::decodeFile(path, std::move(done), PictureFit::whole());
 }
 
 pf::Size shownPixels(pf::Size shownSize) {

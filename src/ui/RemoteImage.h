@@ -49,7 +49,7 @@ void cancelCurrentImageLoad(const pf::Ref<pf::ImageView>& view);
 size_t pendingLoads();
 
 // What a caller asks for, by name, when it needs the picture at its own size: the zooming
-// viewers and the save to the album.
+// viewers and the save to the album (PictureFit::whole() below this kit).
 struct WholePicture {};
 inline constexpr WholePicture kWholePicture{};
 

@@ -5,4 +5,5 @@
 namespace ScreenMetrics {
 float scale() { return pf::Screen::main().scale(); }
 float width() { return pf::Screen::main().bounds().size.width; }
+float height() { return pf::Screen::main().bounds().size.height; }
 }  // namespace ScreenMetrics

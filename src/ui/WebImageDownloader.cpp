@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "api/ImageRedirect.h"
@@ -28,15 +29,147 @@ std::optional<std::string> param(const std::string& url, const char* name) {
     return Escaped::paramValueFromUrl(url, name);
 }
 
-// The picture drawn up, keeping its aspect, until it covers the pixels; one that covers them
-// already comes back as it is.
-pf::Ref<pf::Image> drawnToCover(const pf::Ref<pf::Image>& image, pf::Size pixels) {
-    const float w = float(image->pixelWidth()), h = float(image->pixelHeight());
-    if (w <= 0 || h <= 0) return image;
-    const float k = std::max(pixels.width / w, pixels.height / h);
-    if (k <= 1) return image;
-    const float scale = image->scale();
-    return image->scaledToSize({std::round(w * k) / scale, std::round(h * k) / scale});
+// How far a rounded or composed picture of extreme proportions runs past the side it is shown
+// at: a panorama in a square keeps its look up to four times the square, and a 1 x 20000 strip
+// keeps its middle, rather than drawing twenty thousand times its width.
+constexpr float kLongestStretch = 4;
+// The longest side a square of at most kMaxPixels has.
+const int kLongestSquareSide = int(std::sqrt(double(WebImageDownloader::kMaxPixels)));
+
+// Pixels a side of so many points takes at the scale, as a drawing context counts them.
+int pixelsOf(double points, double scale) {
+    const double pixels = std::ceil(points * scale - 0.001);
+    return pixels >= 1 && pixels < 1e9 ? int(pixels) : 0;
+}
+
+bool withinLimit(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width * height <= WebImageDownloader::kMaxPixels;
+}
+
+// The largest centred part of a picture with the proportions of a target rectangle, as the
+// pixels that hold it (one more around it where the picture has them, for the drawing's filter)
+// and the rectangle to draw those at so that the part fills the target exactly. Only this part is
+// drawn at the shown size: a 1 x 20000 strip shown as a circle is one pixel drawn up, not the
+// strip drawn twenty thousand times as long.
+struct MiddlePart {
+    pf::Ref<pf::Image> pixels;
+    pf::Rect drawnAt;
+};
+std::optional<MiddlePart> middlePart(const pf::Image& image, const pf::Rect& target) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    if (w <= 0 || h <= 0 || !(target.width() > 0) || !(target.height() > 0)) return std::nullopt;
+    const double aspect = double(target.width()) / target.height();
+    double partWidth = w, partHeight = h;
+    if (double(w) / h > aspect) partWidth = h * aspect;
+    else partHeight = w / aspect;
+    const double left = (w - partWidth) / 2, top = (h - partHeight) / 2;
+    const int x0 = std::max(0, int(std::floor(left)) - 1), y0 = std::max(0, int(std::floor(top)) - 1);
+    const int x1 = std::min(w, int(std::ceil(left + partWidth)) + 1);
+    const int y1 = std::min(h, int(std::ceil(top + partHeight)) + 1);
+    const float scale = image.scale();
+    pf::Ref<pf::Image> pixels = x0 == 0 && y0 == 0 && x1 == w && y1 == h
+                                    ? image.withScale(scale)
+                                    : image.cropped({x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale});
+    if (!pixels || pixels->pixelWidth() != x1 - x0 || pixels->pixelHeight() != y1 - y0) return std::nullopt;
+    const double k = target.width() / partWidth;  // points drawn per pixel of the picture
+    return MiddlePart{pixels,
+                      {float(target.x() - (left - x0) * k), float(target.y() - (top - y0) * k), float((x1 - x0) * k),
+                       float((y1 - y0) * k)}};
+}
+
+using Outline = std::function<void(pf::GraphicsContext&, float width, float height)>;
+
+// The picture's middle part with the proportions of the pixels, drawn into a fresh transparent
+// picture of those pixels at the scale, inside the outline when there is one.
+pf::Ref<pf::Image> drawnAt(const pf::Image& source, int width, int height, float scale, const Outline& outline) {
+    if (!withinLimit(width, height) || !(scale > 0)) return nullptr;
+    const float w = float(width) / scale, h = float(height) / scale;
+    auto part = middlePart(source, {0, 0, w, h});
+    if (!part) return nullptr;
+    auto ctx = pf::GraphicsContext::imageContext({w, h}, scale);
+    if (!ctx) return nullptr;
+    if (outline) {
+        outline(*ctx, w, h);
+        ctx->clip();
+    }
+    ctx->drawImage(*part->pixels, part->drawnAt);
+    return pf::GraphicsContext::takeImage(std::move(ctx));
+}
+
+void ellipse(pf::GraphicsContext& ctx, float w, float h) { ctx.addEllipse({0, 0, w, h}); }
+
+// Each corner turns with a quadratic curve whose control point is the corner itself.
+Outline roundedRect(int radius) {
+    return [r = float(radius)](pf::GraphicsContext& ctx, float w, float h) {
+        ctx.beginPath();
+        ctx.moveTo({r, 0});
+        ctx.lineTo({w - r, 0});
+        ctx.addQuadCurve({w, 0}, {w, r});
+        ctx.lineTo({w, h - r});
+        ctx.addQuadCurve({w, h}, {w - r, h});
+        ctx.lineTo({r, h});
+        ctx.addQuadCurve({0, h}, {0, h - r});
+        ctx.lineTo({0, r});
+        ctx.addQuadCurve({0, 0}, {r, 0});
+        ctx.closePath();
+    };
+}
+
+// How much the decoded picture must be drawn up to cover the fit; at least 1 (a fitted picture
+// was decoded no larger than covering it).
+double coverFactor(const pf::Image& image, pf::Size fit) {
+    const double k = std::max(fit.width / double(image.pixelWidth()), fit.height / double(image.pixelHeight()));
+    return std::max(1.0, k);
+}
+
+// The circle's side in pixels: a shape is cut at the pixels it is shown with, so from a source
+// smaller than them its edge is the screen's, not the source's stepped when the view draws it
+// larger; the whole picture's circle is its square in points at the screen's scale.
+int circleSide(const pf::Image& decoded, const PictureFit& fit) {
+    const double side = std::min(decoded.pixelWidth(), decoded.pixelHeight());
+    const double pixels =
+        fit.isWhole() ? pixelsOf(side, ScreenMetrics::scale()) : std::round(side * coverFactor(decoded, fit.pixels()));
+    return int(std::clamp<double>(pixels, 1, kLongestSquareSide));
+}
+
+// The crop a rounded picture asks for in its "resize" (pixels), within the shown pixels (a side
+// of the fit left free bounds nothing), or, for the whole picture, within as many pixels as the
+// picture has (so within the pixel limit): the size comes from the address, and a server's
+// "resize=8192x8192" is a quarter of a gigabyte whatever the picture.
+std::optional<pf::Size> cropOf(const std::optional<std::string>& resize, const pf::Image& decoded,
+                               const PictureFit& fit) {
+    if (!resize) return std::nullopt;
+    // The sized URLs write the sides with "y" (sizeFixedUrl) or "x"; both are read, so the crop
+    // the rounded-corner loader asks for does apply.
+    const auto parts = pf::text::componentsSeparatedBy(pf::text::replaceOccurrences(*resize, "y", "x"), "x");
+    if (parts.size() != 2) return std::nullopt;
+    const double w = pf::stringDoubleValue(parts[0]), h = pf::stringDoubleValue(parts[1]);
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+    double k = 1;
+    const pf::Size shown = fit.pixels();
+    const double own = double(decoded.pixelWidth()) * decoded.pixelHeight();
+    if (fit.isWhole()) k = std::min(k, std::sqrt(std::min(own, double(WebImageDownloader::kMaxPixels)) / w / h));
+    if (shown.width > 0) k = std::min(k, shown.width / w);
+    if (shown.height > 0) k = std::min(k, shown.height / h);
+    return pf::Size{float(std::max(1.0, w * k)), float(std::max(1.0, h * k))};
+}
+
+// A rounded picture without a crop keeps its own proportions, drawn up to cover the fit, each
+// side at most kLongestStretch times the shown side (a free side goes by the other) and no
+// longer than the screen's longer side, unless shown longer: a picture fitted to the screen's
+// size, as one whose view is not known yet is, is not kept four screens long.
+std::pair<int, int> roundedPixels(const pf::Image& decoded, const PictureFit& fit) {
+    const int w = decoded.pixelWidth(), h = decoded.pixelHeight();
+    if (fit.isWhole()) return {w, h};
+    const pf::Size shown = fit.pixels();
+    const pf::Size screen = PictureFit::screenPixels();
+    const double screenSide = std::max(screen.width, screen.height);
+    auto most = [screenSide](double shownSide) {
+        return std::ceil(std::max(shownSide, std::min(kLongestStretch * shownSide, screenSide)));
+    };
+    const double k = coverFactor(decoded, shown);
+    return {int(std::clamp<double>(std::round(w * k), 1, most(shown.width > 0 ? shown.width : shown.height))),
+            int(std::clamp<double>(std::round(h * k), 1, most(shown.height > 0 ? shown.height : shown.width)))};
 }
 
 std::atomic<uint64_t>& decodes() {
@@ -56,52 +189,26 @@ std::optional<std::string> WebImageDownloader::paramValueFromUrl(const std::stri
 
 pf::Ref<pf::Image> WebImageDownloader::circleImage(const pf::Ref<const pf::Image>& image) {
     if (!image) return nullptr;
-    pf::Size size = image->size();
-    float side = std::min(size.width, size.height);
+    const float scale = ScreenMetrics::scale();
+    const int side = pixelsOf(std::min(image->size().width, image->size().height), scale);
     if (side <= 0) return nullptr;
-    auto square = image->cropped({(size.width - side) / 2, (size.height - side) / 2, side, side});
-    auto ctx = pf::GraphicsContext::imageContext({side, side}, ScreenMetrics::scale());
-    ctx->addEllipse({0, 0, side, side});
-    ctx->clip();
-    ctx->drawImage(*square, {0, 0, side, side});
-    return pf::GraphicsContext::takeImage(std::move(ctx));
+    return drawnAt(*image, std::min(side, kLongestSquareSide), std::min(side, kLongestSquareSide), scale, ellipse);
 }
 
 pf::Ref<pf::Image> WebImageDownloader::roundCornerImage(const pf::Ref<const pf::Image>& source, int radius,
                                                         pf::Size cropSize) {
-    pf::Ref<const pf::Image> img = source;
-    if (cropSize.width > 0 && cropSize.height > 0) img = image(img, cropSize);
-    if (!img) return nullptr;
-    pf::Size size = img->size();
-    if (size.width <= 0 || size.height <= 0) return std::const_pointer_cast<pf::Image>(img);
-    auto ctx = pf::GraphicsContext::imageContext(size, 1);
-    // Each corner turns with a quadratic curve whose control point is the corner itself.
-    float x = 0, y = 0, w = size.width, h = size.height, r = float(radius);
-    ctx->beginPath();
-    ctx->moveTo({x + r, y});
-    ctx->lineTo({x + w - r, y});
-    ctx->addQuadCurve({x + w, y}, {x + w, y + r});
-    ctx->lineTo({x + w, y + h - r});
-    ctx->addQuadCurve({x + w, y + h}, {x + w - r, y + h});
-    ctx->lineTo({x + r, y + h});
-    ctx->addQuadCurve({x, y + h}, {x, y + h - r});
-    ctx->lineTo({x, y + r});
-    ctx->addQuadCurve({x, y}, {x + r, y});
-    ctx->closePath();
-    ctx->clip();
-    ctx->drawImage(*img, {0, 0, w, h});
-    return pf::GraphicsContext::takeImage(std::move(ctx));
+    if (!source) return nullptr;
+    const bool crop = cropSize.width > 0 && cropSize.height > 0;
+    const pf::Size size = crop ? cropSize : source->size();
+    if (size.width <= 0 || size.height <= 0) return std::const_pointer_cast<pf::Image>(source);
+    return drawnAt(*source, pixelsOf(size.width, 1), pixelsOf(size.height, 1), 1, roundedRect(radius));
 }
 
 pf::Ref<pf::Image> WebImageDownloader::image(const pf::Ref<const pf::Image>& img, pf::Size fillSize) {
     if (!img) return nullptr;
     pf::Size size = img->size();
     if (size.width <= 0 || size.height <= 0) return std::const_pointer_cast<pf::Image>(img);
-    float factor = std::max(fillSize.width / size.width, fillSize.height / size.height);
-    float w = size.width * factor, h = size.height * factor;
-    auto ctx = pf::GraphicsContext::imageContext(fillSize, 1);
-    ctx->drawImage(*img, {(fillSize.width - w) / 2, (fillSize.height - h) / 2, w, h});
-    return pf::GraphicsContext::takeImage(std::move(ctx));
+    return drawnAt(*img, pixelsOf(fillSize.width, 1), pixelsOf(fillSize.height, 1), 1, nullptr);
 }
 
 pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image>& img,
@@ -111,12 +218,22 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
 
 pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image>& img,
                                                    const pf::Ref<const pf::Image>& qr) {
-    if (!img || img->size().width <= 0) return nullptr;
-    float W = ScreenMetrics::width();
-    float top = W * img->size().height / img->size().width;
-    float bottom = qr && qr->size().width > 0 ? W * qr->size().height / qr->size().width : 0;
+    if (!img || img->size().width <= 0 || img->size().height <= 0) return nullptr;
+    const float W = ScreenMetrics::width();
+    const float most = kLongestStretch * ScreenMetrics::height();
+    const float top = std::min(W * img->size().height / img->size().width, most);
+    const float bottom = qr && qr->size().width > 0 ? std::min(W * qr->size().height / qr->size().width, most) : 0;
+    if (!withinLimit(pixelsOf(W, 1), pixelsOf(top + bottom, 1))) return nullptr;
+    // Only the part of the picture shown at that width is drawn: all of an ordinary one, the
+    // middle of one taller than the bound.
+    auto part = middlePart(*img, {0, 0, W, top});
+    if (!part) return nullptr;
     auto ctx = pf::GraphicsContext::imageContext({W, top + bottom}, 1);
-    ctx->drawImage(*img, {0, 0, W, top});
+    if (!ctx) return nullptr;
+    ctx->save();
+    ctx->clipToRect({0, 0, W, top});
+    ctx->drawImage(*part->pixels, part->drawnAt);
+    ctx->restore();
     if (bottom > 0) ctx->drawImage(*qr, {0, top, W, bottom});
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
@@ -124,7 +241,7 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
 std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownloadedData(const std::string& url,
                                                                                        const pf::Data& bytes,
                                                                                        pf::Error* error,
-                                                                                       pf::Size fitPixels) {
+                                                                                       PictureFit fit) {
     auto failWith = [error](ErrorCode code, const char* why) {
         if (error) *error = pf::Error(kErrorDomain, code, pf::Dictionary{{pf::Error::kLocalizedDescriptionKey, why}});
         return std::nullopt;
@@ -141,33 +258,20 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     auto qr = param(url, "k5_qr");
 
     pf::Error decodeError;
-    pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes, 1, &decodeError, kMaxPixels, fitPixels);
+    pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes, 1, &decodeError, kMaxPixels, fit.pixels());
     if (!decoded && decodeError.code() == pf::Image::TooLarge) return failWith(TooLarge, "picture too large");
     if (!decoded) return failWith(NotAnImage, "not an image");
     if (tooLarge({float(decoded->pixelWidth()), float(decoded->pixelHeight())}))
         return failWith(TooLarge, "picture too large");
-    const bool fitted = fitPixels.width > 0 || fitPixels.height > 0;
-    const bool circled = circle && pf::stringIntValue(*circle) != 0;
-    const bool rounded = radius && pf::stringIntValue(*radius) != 0;
-    // A shape is cut at the pixels it is shown with: from a source smaller than them, its edge
-    // would be the source's, stepped when the view draws it larger.
-    if (fitted && (circled || rounded)) decoded = drawnToCover(decoded, fitPixels);
     pf::Ref<pf::Image> result = decoded;
-    if (circled) {
-        // A fitted picture already has the pixels it is shown with: taken at the screen's scale,
-        // its circle keeps them rather than drawing each four times over.
-        result = circleImage(fitted ? decoded->withScale(ScreenMetrics::scale()) : decoded);
-    } else if (rounded) {
-        pf::Size cropSize{0, 0};
-        if (crop && resize) {
-            // The sized URLs write the sides with "y" (sizeFixedUrl) or "x"; both are read, so
-            // the crop the rounded-corner loader asks for does apply.
-            std::string sides = pf::text::replaceOccurrences(*resize, "y", "x");
-            auto parts = pf::text::componentsSeparatedBy(sides, "x");
-            if (parts.size() == 2)
-                cropSize = {float(pf::stringDoubleValue(parts[0])), float(pf::stringDoubleValue(parts[1]))};
-        }
-        result = roundCornerImage(decoded, pf::stringIntValue(*radius), cropSize);
+    if (circle && pf::stringIntValue(*circle) != 0) {
+        const int side = circleSide(*decoded, fit);
+        result = drawnAt(*decoded, side, side, ScreenMetrics::scale(), ellipse);
+    } else if (radius && pf::stringIntValue(*radius) != 0) {
+        const auto cropSize = crop ? cropOf(resize, *decoded, fit) : std::nullopt;
+        const auto [width, height] = cropSize ? std::pair{pixelsOf(cropSize->width, 1), pixelsOf(cropSize->height, 1)}
+                                              : roundedPixels(*decoded, fit);
+        result = drawnAt(*decoded, width, height, 1, roundedRect(pf::stringIntValue(*radius)));
     } else if (qr && !qr->empty()) {
         result = imageWithQR(decoded, *qr);
     }
@@ -179,11 +283,11 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
 
 void WebImageDownloader::finishDownload(
     const std::string& url, pf::Data bytes,
-    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, pf::Size fitPixels,
+    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, PictureFit fit,
     std::function<bool()> wanted) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
     PictureDecoding::queue().async(
-        [url, bytes = std::move(bytes), done = std::move(done), fitPixels, wanted = std::move(wanted)]() mutable {
+        [url, bytes = std::move(bytes), done = std::move(done), fit, wanted = std::move(wanted)]() mutable {
             if (wanted && !wanted()) {
                 bytes = pf::Data();  // let go here, not after the main queue has run the report
                 pf::DispatchQueue::main().async([done] { done(nullptr, pf::Data(), nobodyWants()); });
@@ -191,7 +295,7 @@ void WebImageDownloader::finishDownload(
             }
             decodes().fetch_add(1);
             pf::Error error;
-            auto processed = processDownloadedData(url, bytes, &error, fitPixels);
+            auto processed = processDownloadedData(url, bytes, &error, fit);
             pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {
                 if (processed) done(processed->image, processed->data, std::nullopt);
                 else done(nullptr, pf::Data(), error);
@@ -205,9 +309,8 @@ std::string WebImageDownloader::redirectedUrl(const std::string& from, const std
 
 // ---- The download ---------------------------------------------------------------------------------
 
-WebImageDownloader::WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate,
-                                       pf::Size fitPixels)
-    : url_(std::move(url)), fitPixels_(fitPixels), currentUrl_(url_.absoluteString()), delegate_(std::move(delegate)) {}
+WebImageDownloader::WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate, PictureFit fit)
+    : url_(std::move(url)), fit_(fit), currentUrl_(url_.absoluteString()), delegate_(std::move(delegate)) {}
 
 WebImageDownloader::~WebImageDownloader() {
     if (connection_) connection_->cancel();
@@ -215,8 +318,8 @@ WebImageDownloader::~WebImageDownloader() {
 
 pf::Ref<WebImageDownloader> WebImageDownloader::downloaderWithURL(const pf::Url& url,
                                                                   std::weak_ptr<WebImageDownloaderDelegate> delegate,
-                                                                  pf::Size fitPixels) {
-    auto downloader = pf::make<WebImageDownloader>(url, std::move(delegate), fitPixels);
+                                                                  PictureFit fit) {
+    auto downloader = pf::make<WebImageDownloader>(url, std::move(delegate), fit);
     downloader->start();
     return downloader;
 }
@@ -317,7 +420,7 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
         return report(nullptr, pf::Data(), nobodyWants());
     }
     // Handed over, not copied: the bytes wait for their decoding turn once, not twice.
-    finishDownload(url_.absoluteString(), std::exchange(imageData_, pf::Data()), std::move(report), fitPixels_,
+    finishDownload(url_.absoluteString(), std::exchange(imageData_, pf::Data()), std::move(report), fit_,
                    [interest = interest_] { return interest->wanted(); });
 }
 

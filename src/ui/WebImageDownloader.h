@@ -7,9 +7,15 @@
 //   auto d = WebImageDownloader::downloaderWithURL(url, self<WebImageManager>());
 //   ... imageDownloaderDidFinishWithImage(d, image, pngBytes) on the main thread
 //
-// A download asked for with the size its picture is shown at (pixels; a side of 0 left free)
-// decodes the picture at that size and applies the effect to it, so a 4096 x 4096 photo in a
-// list row is kept as the row shows it; without a size the picture keeps its own.
+// A download is asked for with the size its picture is shown at (pixels; a side of 0 left free;
+// none is the screen's, the whole picture only by name: PictureFit): the picture is decoded at
+// that size, so a 4096 x 4096 photo in a list row is kept as the row shows it, and its effect is
+// drawn at the pixels it is shown with. A shape is cut from the decoded picture first (the
+// circle's square, the rounded picture's rectangle, the part a composed picture shows) and only
+// that part is drawn at the shown size: a picture of extreme proportions (1 x 20000) costs what
+// its shape shows, never its whole length drawn up. A rounded picture keeps its own proportions
+// up to four times the shown side (and the screen's longer side), its crop ("resize") at most
+// the shown pixels; a composed picture at most four screens' height of the downloaded one.
 //
 // A download runs on the main run loop; decoding and drawing run on the pool, one picture at a
 // time (PictureDecoding::queue()). Bytes that are no image, or a picture of more than kMaxPixels,
@@ -41,6 +47,7 @@
 #include "pf/foundation/Url.h"
 #include "pf/graphics/Geometry.h"
 #include "pf/graphics/Image.h"
+#include "api/PictureFit.h"
 #include "api/PictureLimits.h"
 #include "pf/net/HttpConnection.h"
 #include "ui/UiNotifications.h"
@@ -77,7 +84,7 @@ public:
     // A started download; it keeps itself alive until it has reported.
     static pf::Ref<WebImageDownloader> downloaderWithURL(const pf::Url& url,
                                                          std::weak_ptr<WebImageDownloaderDelegate> delegate,
-                                                         pf::Size fitPixels = {});
+                                                         PictureFit fit = {});
     ~WebImageDownloader() override;
 
     void start();
@@ -91,7 +98,7 @@ public:
     // Pictures whose decoding began, in this process: what a test counts.
     static uint64_t decodesBegun();
     const pf::Url& url() const { return url_; }
-    pf::Size fitPixels() const { return fitPixels_; }
+    const PictureFit& fit() const { return fit_; }
     const pf::Data& imageData() const { return imageData_; }
     std::shared_ptr<WebImageDownloaderDelegate> delegate() const { return delegate_.lock(); }
     // Whether a failure should not be tried again (the bytes are no usable image, or the
@@ -106,14 +113,20 @@ public:
     // ---- The processing, usable on its own -----------------------------------------------------
     static std::optional<std::string> paramValueFromUrl(const std::string& url, const std::string& name);
 
-    // The centred square cut out and clipped to a circle, at the screen's scale.
+    // Each effect draws only what it shows: the part of the picture it keeps is cut first, then
+    // drawn at the size the effect makes. Nothing when a step gives no picture or the result
+    // would pass kMaxPixels.
+    // The centred square cut out and clipped to a circle, at the screen's scale (a side of at
+    // most 4096 pixels).
     static pf::Ref<pf::Image> circleImage(const pf::Ref<const pf::Image>& image);
     // Rounded corners (quadratic turns at the corners) at scale 1, first filled into the crop
     // size when both its sides are positive.
     static pf::Ref<pf::Image> roundCornerImage(const pf::Ref<const pf::Image>& image, int radius, pf::Size cropSize);
-    // Aspect fill into the size at scale 1; an empty image comes back unchanged.
+    // Aspect fill into the size at scale 1; an empty image comes back unchanged, an empty size
+    // gives nothing.
     static pf::Ref<pf::Image> image(const pf::Ref<const pf::Image>& image, pf::Size fillSize);
-    // The image at the screen's width with the themed image of the name at that width below it.
+    // The image at the screen's width with the themed image of the name at that width below it;
+    // of a picture taller than four screens at that width, its middle four screens.
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr);
 
@@ -121,24 +134,25 @@ public:
         pf::Ref<pf::Image> image;
         pf::Data data;  // PNG (JPEG when PNG encoding fails): what the cache keeps
     };
-    // Decodes the bytes, scaled down to cover the fit when one is given (Image::fromData), and
-    // applies the URL's effect to that. Nothing (and the error) when the bytes are no image or
-    // too large a picture.
+    // Decodes the bytes, scaled down to cover the fit (Image::fromData), and applies the URL's
+    // effect at the pixels the picture is shown with. Nothing (and the error) when the bytes are
+    // no image or too large a picture (NotAnImage, TooLarge), or when the effect gives no picture
+    // (NotAnImage).
     static std::optional<Processed> processDownloadedData(const std::string& url, const pf::Data& bytes,
-                                                          pf::Error* error = nullptr, pf::Size fitPixels = {});
+                                                          pf::Error* error = nullptr, PictureFit fit = {});
     // Posts the stop notification, then processes on the decoding queue (default priority) and
     // hands the result to `done` on the main queue (no image and the error on failure). When
     // `wanted` says no as the bytes' turn comes (it is called on the decoding queue), they are
     // dropped undecoded and `done` gets a Cancelled error.
     static void finishDownload(const std::string& url, pf::Data bytes,
                                std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done,
-                               pf::Size fitPixels = {}, std::function<bool()> wanted = {});
+                               PictureFit fit = {}, std::function<bool()> wanted = {});
 
     // The URL a redirect goes on with: a target without a query takes the image parameters of
     // the URL being redirected (the whole query on the same origin), so the effects survive.
     static std::string redirectedUrl(const std::string& redirectedFrom, const std::string& target);
 
-    WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate, pf::Size fitPixels = {});
+    WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate, PictureFit fit = {});
 
 private:
     // Whether the picture is still wanted: shared with the decoding queue, hence guarded.
@@ -154,7 +168,7 @@ private:
     void finished();
 
     pf::Url url_;
-    pf::Size fitPixels_;
+    PictureFit fit_;
     std::string currentUrl_;  // after redirects
     std::weak_ptr<WebImageDownloaderDelegate> delegate_;
     pf::Ref<pf::HttpConnection> connection_;

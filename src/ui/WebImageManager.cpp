@@ -50,15 +50,14 @@ std::string WebImageManager::urlStringForDownload(const std::string& url, pf::Si
     return Escaped::resizingCdnUrl(url, size);
 }
 
-std::string WebImageManager::cacheKey(const std::string& url, pf::Size fitPixels) {
-    if (fitPixels.width <= 0 && fitPixels.height <= 0) return url;
-    return pf::format("%s %.0fx%.0f", url.c_str(), double(std::max(0.f, fitPixels.width)),
-                      double(std::max(0.f, fitPixels.height)));
+std::string WebImageManager::cacheKey(const std::string& url, const PictureFit& fit) {
+    if (fit.isWhole()) return url;
+    return pf::format("%s %.0fx%.0f", url.c_str(), double(fit.pixels().width), double(fit.pixels().height));
 }
 
 void WebImageManager::downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                                      uint32_t options, const pf::Dictionary& userInfo, pf::Size fitPixels) {
-    downloadWithURL(Escaped::URLWithUnescapedString(url), std::move(delegate), options, userInfo, fitPixels);
+                                      uint32_t options, const pf::Dictionary& userInfo, PictureFit fit) {
+    downloadWithURL(Escaped::URLWithUnescapedString(url), std::move(delegate), options, userInfo, fit);
 }
 
 void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
@@ -68,15 +67,15 @@ void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
 
 void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
                                       std::weak_ptr<WebImageManagerDelegate> delegate, uint32_t options,
-                                      const pf::Dictionary& userInfo, pf::Size fitPixels) {
+                                      const pf::Dictionary& userInfo, PictureFit fit) {
     auto d = delegate.lock();
     if (!url || !url->isValid() || url->absoluteString().empty() || !d) return;
     const std::string& address = url->absoluteString();
     if (failedURLs_.count(address)) return;
-    const std::string key = cacheKey(address, fitPixels);
+    const std::string key = cacheKey(address, fit);
     std::weak_ptr<const void> interest = d->webImageManagerInterest();
     if (namesNothing(interest)) interest = delegate;  // the delegate's own life
-    Request request{nextId_++, delegate, interest, d.get(), address, options, userInfo, fitPixels};
+    Request request{nextId_++, delegate, interest, d.get(), address, options, userInfo, fit};
     lookups_.push_back(request);
     pf::Dictionary info = userInfo;
     info.set(kRequestKey, pf::Value(int64_t(request.id)));
@@ -104,8 +103,7 @@ void WebImageManager::imageCacheDidNotFindImageForKey(WebImageCache&, const std:
     if (!request || request->delegate.expired()) return;
     auto it = std::find_if(downloads_.begin(), downloads_.end(), [&key](const Download& d) { return d.key == key; });
     if (it == downloads_.end()) {
-        downloads_.push_back(
-            {key, makeDownloader(request->url, request->fitPixels, self<WebImageManager>()), {*request}});
+        downloads_.push_back({key, makeDownloader(request->url, request->fit, self<WebImageManager>()), {*request}});
         tellInterest(downloads_.back());
         startDownloads();
         return;
@@ -114,10 +112,10 @@ void WebImageManager::imageCacheDidNotFindImageForKey(WebImageCache&, const std:
     tellInterest(*it);
 }
 
-pf::Ref<WebImageDownloader> WebImageManager::makeDownloader(const std::string& url, pf::Size fitPixels,
+pf::Ref<WebImageDownloader> WebImageManager::makeDownloader(const std::string& url, const PictureFit& fit,
                                                             const pf::Ref<WebImageManager>& delegate) {
     return pf::make<WebImageDownloader>(pf::Url(url), std::static_pointer_cast<WebImageDownloaderDelegate>(delegate),
-                                        fitPixels);
+                                        fit);
 }
 
 void WebImageManager::tellInterest(Download& download) {
@@ -224,8 +222,7 @@ void WebImageManager::imageDownloaderDidFailWithError(WebImageDownloader& downlo
     if (nobodyWanted(error) &&
         std::any_of(it->waiting.begin(), it->waiting.end(), [](const Request& r) { return !r.interest.expired(); })) {
         // Someone asked again after the bytes were dropped: the picture is fetched anew.
-        it->downloader =
-            makeDownloader(downloader.url().absoluteString(), downloader.fitPixels(), self<WebImageManager>());
+        it->downloader = makeDownloader(downloader.url().absoluteString(), downloader.fit(), self<WebImageManager>());
         it->started = false;
         tellInterest(*it);
         return startDownloads();

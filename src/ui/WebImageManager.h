@@ -6,9 +6,10 @@
 //   WebImageManager::sharedManager()->downloadWithURL(url, self<Loader>(), /*options*/ 0);
 //   ... webImageManagerDidFinishWithImage(manager, image, userInfo) on the main thread
 //
-// A load may name the size its picture is shown at (pixels; a side of 0 left free): the picture
-// is then decoded, processed and cached at that size, under a key of its own (cacheKey), so a
-// row's thumbnail and the detail's full-width picture of one URL do not stand in for each other.
+// A load names the size its picture is shown at (pixels; a side of 0 left free; none, the
+// screen's; the whole picture only by name, PictureFit::whole()): the picture is decoded,
+// processed and cached at that size, under a key of its own (cacheKey), so a row's thumbnail and
+// the detail's full-width picture of one URL do not stand in for each other.
 //
 // At most kMaxActiveDownloads pictures are in hand at once, from their first byte until they are
 // decoded (crawling transfers aside, below); the others wait their turn in the order asked. A
@@ -89,9 +90,9 @@ public:
     ~WebImageManager() override;
 
     void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                         uint32_t options = 0, const pf::Dictionary& userInfo = {}, pf::Size fitPixels = {});
+                         uint32_t options = 0, const pf::Dictionary& userInfo = {}, PictureFit fit = {});
     void downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate, uint32_t options = 0,
-                         const pf::Dictionary& userInfo = {}, pf::Size fitPixels = {});
+                         const pf::Dictionary& userInfo = {}, PictureFit fit = {});
     // The cache lookup of the package's own form: options 1 and the given entries.
     void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
                          const pf::Dictionary& userInfo);
@@ -105,8 +106,9 @@ public:
     // The resizing-CDN form of an image URL with the size as given (not times the scale).
     static std::string urlStringForDownload(const std::string& url, pf::Size imageSize);
     // The image cache's key of a URL's picture: the URL's absolute string, followed, for a
-    // picture fitted to a size, by that size (after a space, which no URL holds).
-    static std::string cacheKey(const std::string& url, pf::Size fitPixels);
+    // picture fitted to a size, by that size (after a space, which no URL holds); the whole
+    // picture's is the URL alone.
+    static std::string cacheKey(const std::string& url, const PictureFit& fit);
 
     void imageCacheDidFindImage(WebImageCache& cache, const pf::Ref<pf::Image>& image, const std::string& key,
                                 const pf::Dictionary& userInfo) override;
@@ -125,7 +127,7 @@ private:
         std::string url;
         uint32_t options;
         pf::Dictionary userInfo;
-        pf::Size fitPixels;
+        PictureFit fit;
     };
     struct Download {
         std::string key;
@@ -143,7 +145,7 @@ private:
     bool crawling(const Download& download, double now) const;
     // When the queue waits on transfers only, looks again when the first of them could be crawling.
     void scheduleStallCheck(double now);
-    static pf::Ref<WebImageDownloader> makeDownloader(const std::string& url, pf::Size fitPixels,
+    static pf::Ref<WebImageDownloader> makeDownloader(const std::string& url, const PictureFit& fit,
                                                       const pf::Ref<WebImageManager>& delegate);
     static void tellInterest(Download& download);
 

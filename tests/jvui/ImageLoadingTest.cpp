@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "ScreenDoubles.h"
+#include "api/PictureDecoding.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/net/HttpError.h"
 #include "pf/runtime/Activity.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Application.h"
+#include "support/base/HandmadePictures.h"
 #include "support/base/TempDir.h"
 #include "support/net/ReplyGate.h"
 #include "support/net/TestHttpServer.h"
@@ -123,12 +126,14 @@ TEST(ImageLoading, MemoryHitSendsNothingAndDiskHitSurvivesARestart) {
     EXPECT_EQ(f.server.requestCount(), 1u) << "the disk answered";
     EXPECT_EQ(f.cache->memoryCount(), 1u) << "and the picture is in memory again";
 
-    // A memory-only load leaves nothing on disk.
+    // A memory-only load leaves nothing on disk. (A load that names no size is kept under the
+    // screen's.)
     f.server.respond("/b.png", picture(twoTone(20)));
     ASSERT_TRUE(f.load(f.url("/b.png"), WebImageManager::CacheMemoryOnly)->image);
     f.cache->waitForDisk();
-    EXPECT_FALSE(pf::FileManager::exists(f.cache->cachePathForKey(f.url("/b.png").absoluteString())));
-    EXPECT_TRUE(pf::FileManager::exists(f.cache->cachePathForKey(f.url("/a.png").absoluteString())));
+    auto key = [&f](const char* path) { return WebImageManager::cacheKey(f.url(path).absoluteString(), {}); };
+    EXPECT_FALSE(pf::FileManager::exists(f.cache->cachePathForKey(key("/b.png"))));
+    EXPECT_TRUE(pf::FileManager::exists(f.cache->cachePathForKey(key("/a.png"))));
 }
 
 TEST(ImageLoading, EffectsOfTheUrlAreDrawnAndCachedUnderIt) {
@@ -146,7 +151,8 @@ TEST(ImageLoading, EffectsOfTheUrlAreDrawnAndCachedUnderIt) {
     EXPECT_EQ(rounded->image->pixelAt(0, 0).a, 0) << "the corner is cut";
     EXPECT_EQ(rounded->image->pixelAt(20, 0).a, 255) << "the edge is not";
     EXPECT_EQ(f.server.requestCount(), 2u) << "each effect is its own cache entry";
-    EXPECT_NE(f.cache->imageFromKey(f.url("/p.png?k5_circle=1").absoluteString()), nullptr);
+    EXPECT_NE(f.cache->imageFromKey(WebImageManager::cacheKey(f.url("/p.png?k5_circle=1").absoluteString(), {})),
+              nullptr);
 }
 
 // Pictures shown at a size are held at that size times the screen's scale, whatever the server
@@ -198,6 +204,65 @@ TEST(ImageLoading, APictureIsHeldAtTheSizeItIsShown) {
         EXPECT_EQ(view->image()->pixelWidth(), c.side);
         EXPECT_EQ(view->image()->pixelHeight(), c.side);
     }
+}
+
+// No layer below the image views reads a missing size as the whole picture: a load, a download,
+// the processing and a file's decoding that name none take the screen's (640 x 1136 pixels, which
+// a 4096 x 4096 photo covers at 1136 x 1136); the whole picture comes only when asked for by name.
+TEST(ImageLoading, WithoutASizeNoLayerDecodesAPictureWhole) {
+    ImageLoadingFixture f;
+    const pf::Data gif = pftest::handmadeGIF({4096, 4096}, {0, 0, 4096, 4096});
+    f.server.respond("/photo.gif", {.status = 200,
+                                    .body = std::string(reinterpret_cast<const char*>(gif.bytes()), gif.size()),
+                                    .contentType = "image/gif"});
+    pftest::TempDir folder("photo");
+    ASSERT_TRUE(pf::FileManager::writeFile(folder.file("photo.gif"), gif));
+    struct Downloaded : pf::Object, WebImageDownloaderDelegate {
+        pf::Ref<pf::Image> image;
+        bool done = false;
+        void imageDownloaderDidFinishWithImage(WebImageDownloader&, const pf::Ref<pf::Image>& i,
+                                               const pf::Data&) override {
+            image = i, done = true;
+        }
+        void imageDownloaderDidFailWithError(WebImageDownloader&, const pf::Error&) override { done = true; }
+    };
+    auto decodedFile = [&folder](PictureFit fit) {
+        auto holder = pf::make<pf::Object>();
+        pf::Ref<pf::Image> decoded;
+        bool done = false;
+        PictureDecoding::decodeFile(folder.file("photo.gif"),
+                                    pf::Action(holder, [&](pf::Ref<pf::Image> i) { decoded = i, done = true; }), fit);
+        pftest::runUntil([&] { return done; });
+        return decoded;
+    };
+    const struct {
+        const char* entry;
+        std::function<pf::Ref<pf::Image>()> load;
+    } entries[] = {
+        {"WebImageManager::downloadWithURL", [&] { return f.load(f.url("/photo.gif"))->image; }},
+        {"WebImageDownloader::downloaderWithURL",
+         [&] {
+             auto delegate = pf::make<Downloaded>();
+             auto downloader = WebImageDownloader::downloaderWithURL(f.url("/photo.gif"), delegate);
+             pftest::runUntil([&] { return delegate->done; });
+             return delegate->image;
+         }},
+        {"WebImageDownloader::processDownloadedData",
+         [&] {
+             auto processed = WebImageDownloader::processDownloadedData(f.server.url("/photo.gif"), gif);
+             return processed ? processed->image : nullptr;
+         }},
+        {"PictureDecoding::decodeFile", [&] { return decodedFile(pf::Size{}); }},
+    };
+    for (const auto& e : entries) {
+        auto image = e.load();
+        ASSERT_TRUE(image) << e.entry;
+        EXPECT_EQ(image->pixelWidth(), 1136) << e.entry;
+        EXPECT_EQ(image->pixelHeight(), 1136) << e.entry;
+    }
+    auto own = decodedFile(PictureFit::whole());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->pixelWidth(), 4096) << "the whole picture, asked for by name";
 }
 
 TEST(ImageLoading, RedirectsCarryOnlyTheImageParametersToAnotherOrigin) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/graphics/detail/ImageCodecs.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/ui/Screen.h"
 #include "support/base/HandmadePictures.h"
 #include "ui/WebImageCache.h"
 #include "ui/WebImageDownloader.h"
@@ -81,8 +83,9 @@ TEST(ImagePostProcessing, EffectChosenByUrlParameters) {
         {"http://a/p.png?k5_radius=4&resize=10x10", 40, 20, 1, true},          // no crop asked
         {"http://a/p.png?k5_qr=no_such_image", 320, 160, 1, false},
     };
+    // The effects on the whole picture, asked for by name: the sizes are the picture's own.
     for (const auto& c : cases) {
-        auto r = WebImageDownloader::processDownloadedData(c.url, bytes);
+        auto r = WebImageDownloader::processDownloadedData(c.url, bytes, nullptr, PictureFit::whole());
         ASSERT_TRUE(r) << c.url;
         EXPECT_EQ(r->image->size(), pf::Size(c.width, c.height)) << c.url;
         EXPECT_EQ(r->image->scale(), c.scale) << c.url;
@@ -121,8 +124,8 @@ TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
 }
 
 // A list picture is decoded at the size its row shows it (here 90 points wide, 180 pixels at
-// the screen's scale) and its effect drawn on that, whatever size the server sent; without a
-// size the picture keeps its own. What the cache keeps, PNG, is the same picture.
+// the screen's scale) and its effect drawn on that, whatever size the server sent; asked for
+// whole, the picture keeps its own. What the cache keeps, PNG, is the same picture.
 // A shape is cut at the pixels it is shown with also from a smaller source (a 96-pixel avatar in
 // a 73-point circle, 146 pixels): drawn up first, its edge is the screen's, not the source's
 // enlarged; a picture without a shape keeps its own pixels.
@@ -135,18 +138,18 @@ TEST(ImagePostProcessing, AListPictureIsKeptAtTheSizeItIsShown) {
     const struct {
         const char* url;
         const pf::Data* source;
-        pf::Size fit;
+        PictureFit fit;
         int width, height;
     } cases[] = {
         {"http://a/p.png", &photo, row, 180, 135},
         {"http://a/p.png?k5_circle=1", &photo, row, 135, 135},
         {"http://a/p.png?k5_crop=0&k5_radius=6", &photo, row, 180, 135},
         {"http://a/p.png?k5_crop=1&k5_radius=6&resize=180x180", &photo, row, 180, 180},
-        {"http://a/p.png?k5_circle=1", &photo, {50, 50}, 50, 50},
-        {"http://a/p.png", &photo, {}, 1200, 900},
-        {"http://a/p.png?k5_circle=1", &avatar, {146, 146}, 146, 146},
-        {"http://a/p.png?k5_crop=0&k5_radius=10", &avatar, {150, 150}, 150, 150},
-        {"http://a/p.png", &avatar, {146, 146}, 96, 96},
+        {"http://a/p.png?k5_circle=1", &photo, pf::Size{50, 50}, 50, 50},
+        {"http://a/p.png", &photo, PictureFit::whole(), 1200, 900},
+        {"http://a/p.png?k5_circle=1", &avatar, pf::Size{146, 146}, 146, 146},
+        {"http://a/p.png?k5_crop=0&k5_radius=10", &avatar, pf::Size{150, 150}, 150, 150},
+        {"http://a/p.png", &avatar, pf::Size{146, 146}, 96, 96},
     };
     for (const auto& c : cases) {
         auto r = WebImageDownloader::processDownloadedData(c.url, *c.source, nullptr, c.fit);
@@ -164,7 +167,7 @@ TEST(ImagePostProcessing, AListPictureIsKeptAtTheSizeItIsShown) {
 // as the image cache's folder holds it.
 TEST(ImagePostProcessing, AGifFrameLargerThanItsScreenIsRefusedUnmade) {
     const pf::Data gif = pftest::handmadeGIF({1, 1}, {0, 0, 8192, 8192});
-    for (pf::Size fit : {pf::Size{}, pf::Size{180, 0}}) {
+    for (const PictureFit& fit : {PictureFit::whole(), PictureFit(pf::Size{180, 0})}) {
         const int64_t before = pf::detail::decodeBufferBytes();
         pf::Error error;
         EXPECT_FALSE(WebImageDownloader::processDownloadedData("http://a/p.gif", gif, &error, fit));
@@ -177,16 +180,81 @@ TEST(ImagePostProcessing, AGifFrameLargerThanItsScreenIsRefusedUnmade) {
     EXPECT_TRUE(WebImageCache::decodeStored(pftest::handmadeGIF({1, 1}, {0, 0, 4096, 4096})));
 }
 
+// Pictures of extreme proportions, well within the pixel limit, through every shape at list and
+// page sizes, at the screen's (no size named) and whole: each shape cuts its part from the
+// picture before drawing it at the pixels it is shown with, so a result is of the order of those
+// pixels (the whole picture's own; a composed one, of the screen's width and at most four
+// screens of picture), whatever the picture's length or the crop its address asks for.
+// The circle of a 1 x 3200 picture at 146 pixels, or of 1 x 20000 at 73, drew the whole picture
+// up past the limit first and used the nothing that gave.
+TEST(ImagePostProcessing, PicturesOfExtremeProportionsCostWhatTheirShapeShows) {
+    const pf::Size pictures[] = {{1, 20000}, {20000, 1}, {1, 3200}, {3, 1}};
+    enum Shape { Circle, Rounded, Cropped, Composed };
+    const struct {
+        Shape shape;
+        const char* url;
+    } shapes[] = {
+        {Circle, "https://a/p.png?k5_circle=1"},
+        {Rounded, "https://a/p.png?k5_crop=0&k5_radius=6"},
+        {Cropped, "https://a/p.png?k5_crop=1&k5_radius=6&resize=146y146"},
+        {Cropped, "https://a/p.png?k5_crop=1&k5_radius=6&resize=8192x8192"},
+        {Composed, "https://a/p.png?k5_qr=qr"},
+    };
+    const PictureFit fits[] = {pf::Size{100, 100}, pf::Size{146, 146}, pf::Size{640, 320},
+                               pf::Size{180, 0},   PictureFit(),       PictureFit::whole()};
+    const double screenWidth = pf::Screen::main().bounds().size.width;
+    const double screenHeight = pf::Screen::main().bounds().size.height;
+    for (pf::Size picture : pictures) {
+        std::vector<uint8_t> rgba(size_t(picture.width * picture.height) * 4, 255);
+        const pf::Data bytes = png(pf::Image::fromRGBA(int(picture.width), int(picture.height), rgba.data()));
+        for (const auto& s : shapes) {
+            for (const PictureFit& fit : fits) {
+                // A composed picture takes the screen's width whatever the fit: two of them do.
+                if (s.shape == Composed && !fit.isWhole() && fit.pixels() != pf::Size{146, 146}) continue;
+                const pf::Size shown = fit.pixels();
+                const std::string what =
+                    pf::format("%s of %.0f x %.0f at %.0f x %.0f%s", s.url, picture.width, picture.height, shown.width,
+                               shown.height, fit.isWhole() ? " (whole)" : "");
+                pf::Error error;
+                auto r = WebImageDownloader::processDownloadedData(s.url, bytes, &error, fit);
+                ASSERT_TRUE(r) << what << ": " << error.localizedDescription();
+                const double w = r->image->pixelWidth(), h = r->image->pixelHeight();
+                const double side = std::max(shown.width, shown.height);
+                const double own = std::max(4.0, double(picture.width) * picture.height);
+                double most = 4 * (fit.isWhole() ? own : side * side);
+                if (s.shape == Composed) most = 8 * screenWidth * screenHeight;
+                EXPECT_LE(w * h, most) << what << ": " << w << " x " << h;
+                if (s.shape == Circle) {
+                    EXPECT_EQ(w, h) << what;
+                    EXPECT_LE(w, fit.isWhole() ? w : side) << what;
+                }
+                if (s.shape == Cropped) {
+                    EXPECT_LE(w, shown.width > 0 ? shown.width : w) << what;
+                    EXPECT_LE(h, shown.height > 0 ? shown.height : h) << what;
+                }
+                if (s.shape == Composed) {
+                    EXPECT_EQ(w, screenWidth) << what;
+                }
+                if (w >= 8 && h >= 8) {
+                    EXPECT_EQ(r->image->pixelAt(int(w) / 2, int(h) / 2).a, 255) << what << ": the picture is drawn";
+                }
+            }
+        }
+    }
+}
+
 TEST(ImagePostProcessing, FinishRunsOffTheMainThreadAndReportsOnIt) {
     pf::Ref<pf::Image> got;
     bool called = false;
-    WebImageDownloader::finishDownload("http://a/p.png?k5_circle=1", png(twoTone()),
-                                       [&](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
-                                           EXPECT_FALSE(error);
-                                           called = true;
-                                           got = image;
-                                           EXPECT_GT(data.size(), 0u);
-                                       });
+    WebImageDownloader::finishDownload(
+        "http://a/p.png?k5_circle=1", png(twoTone()),
+        [&](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
+            EXPECT_FALSE(error);
+            called = true;
+            got = image;
+            EXPECT_GT(data.size(), 0u);
+        },
+        PictureFit::whole());
     pf::RunLoop::main().runUntil([&] { return called; }, 10.0);
     ASSERT_TRUE(called);
     ASSERT_TRUE(got);
