@@ -8,10 +8,7 @@
 // (the hub polls them every 30 s of a signed-in clock) for the screens of a later test to open by.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
-#include <utility>
 
 #include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
@@ -27,11 +24,10 @@ public:
           users_(info_.users()),
           keys_(info_.keyPair()),
           forceLoginReason_(info_.forceLoginReason()),
-          hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()) {
-        for (size_t i = 0; i < kCounts.size(); ++i) counts_[i] = (info_.*kCounts[i].first)();
-    }
+          hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()),
+          counts_(info_.unreadCounts()) {}
     ~SessionAsFound() {
-        for (size_t i = 0; i < kCounts.size(); ++i) (info_.*kCounts[i].second)(counts_[i]);
+        info_.setUnreadCounts(counts_);
         if (!hadRefetcher_) DeviceInitIdRefetcher::resetSharedInstance();
         if (info_.user() != user_) info_.setUser(user_);
         info_.setUsers(users_);
@@ -43,28 +39,13 @@ public:
     SessionAsFound& operator=(const SessionAsFound&) = delete;
 
 private:
-    using Count = std::pair<int32_t (RunInfo::*)() const, void (RunInfo::*)(int32_t)>;
-    static constexpr std::array<Count, 11> kCounts{{
-        {&RunInfo::unreadNoticeCount, &RunInfo::setUnreadNoticeCount},
-        {&RunInfo::unreadDynamicCount, &RunInfo::setUnreadDynamicCount},
-        {&RunInfo::unreadCommentCount, &RunInfo::setUnreadCommentCount},
-        {&RunInfo::unreadPraiseCount, &RunInfo::setUnreadPraiseCount},
-        {&RunInfo::unreadMentionCommentCount, &RunInfo::setUnreadMentionCommentCount},
-        {&RunInfo::unreadMentionDiscussCount, &RunInfo::setUnreadMentionDiscussCount},
-        {&RunInfo::unreadMessageCount, &RunInfo::setUnreadMessageCount},
-        {&RunInfo::unreadFansCount, &RunInfo::setUnreadFansCount},
-        {&RunInfo::unreadUsersCount, &RunInfo::setUnreadUsersCount},
-        {&RunInfo::totalFansCount, &RunInfo::setTotalFansCount},
-        {&RunInfo::totalFollowCount, &RunInfo::setTotalFollowCount},
-    }};
-
     RunInfo& info_;
     pf::Ref<JVUser> user_;
     JVList<JVUser> users_;
     RunInfo::KeyPair keys_;
     std::string forceLoginReason_;
     bool hadRefetcher_;
-    std::array<int32_t, kCounts.size()> counts_{};
+    RunInfo::UnreadCounts counts_;
 };
 
 }  // namespace pftest
