@@ -150,7 +150,7 @@ public:
         unreadCounts_ = counts;
     }
     // Each counter on its own, for the screens that show or clear one.
-#define RUNINFO_COUNT(name, setter, field)                \
+#define RUNINFO_COUNT(name, setter, field)               \
     int32_t name() const { return unreadCounts_.field; } \
     void setter(int32_t v) {                             \
         PF_CHECK_MAIN_THREAD();                          \

@@ -89,14 +89,15 @@ const std::vector<Leak>& leaks() {
              auto& network = pf::Reachability::shared();
              const auto found = network.currentStatus();
              network.setStatus(found == pf::Reachability::ReachableViaWWAN ? pf::Reachability::ReachableViaWiFi
-                                                                          : pf::Reachability::ReachableViaWWAN);
+                                                                           : pf::Reachability::ReachableViaWWAN);
              return std::function<void()>([found] { pf::Reachability::shared().setStatus(found); });
          }},
         {"a setting left stored",
          {"the settings store's key \"ProcessStateCheckKey\": before (absent), after \"留下\""},
          [] {
              pf::UserDefaults::standard().setObject(pf::Value("留下"), "ProcessStateCheckKey");
-             return std::function<void()>([] { pf::UserDefaults::standard().removeObjectForKey("ProcessStateCheckKey"); });
+             return std::function<void()>(
+                 [] { pf::UserDefaults::standard().removeObjectForKey("ProcessStateCheckKey"); });
          }},
         {"a configuration value left overridden",
          {"the configuration's override of \"ProcessStateCheckKey\": before (absent), after \"https://127.0.0.1:9\""},
@@ -126,7 +127,8 @@ const std::vector<Leak>& leaks() {
          {"the replacements of shared services in place (ScreenServices, ApiServices, pf::PlatformServices): before "
           "0, after 1"},
          [] {
-             return ending(new ApiServices::Replacement({.alertPresenter = std::make_shared<pftest::RecordingPresenter>()}));
+             return ending(
+                 new ApiServices::Replacement({.alertPresenter = std::make_shared<pftest::RecordingPresenter>()}));
          }},
         {"a user left signed in",
          {"the session's (RunInfo) user: before none, after user \"10001\""},
@@ -198,6 +200,24 @@ TEST(ProcessStateCheck, ASettingChangedAndPutBackIsNoDifference) {
         session().setUnreadMessageCount(9);
         pf::UserDefaults::standard().setObject(pf::Value(1), "ProcessStateCheckKey");
         pf::UserDefaults::standard().removeObjectForKey("ProcessStateCheckKey");
+    }
+    EXPECT_EQ(joined(state::differences(before, state::take())), "");
+}
+
+// A sign-in adds its account to the session's list in place: the scope of the session keeps the
+// accounts as they were, not the list.
+TEST(ProcessStateCheck, TheSessionsScopeKeepsTheAccountsAListChangedInPlaceHeld) {
+    const pftest::SessionAsFound outer;
+    auto account = [](const char* id) {
+        auto user = pf::make<JVUser>();
+        user->setUserId(id);
+        return user;
+    };
+    session().setUsers(std::make_shared<std::vector<pf::Ref<JVUser>>>(1, account("10001")));
+    const state::Snapshot before = state::take();
+    {
+        const pftest::SessionAsFound kept;
+        session().users()->insert(session().users()->begin(), account("10002"));
     }
     EXPECT_EQ(joined(state::differences(before, state::take())), "");
 }

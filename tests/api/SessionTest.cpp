@@ -238,7 +238,7 @@ TEST(RunInfoPrompts, AWeeklyVisitIsCountedOncePerCalendarWeek) {
 }
 
 TEST(RunInfoPrompts, BetSharePromptAndWeeklyVisit) {
-    const pftest::SettingsAsFound settings;  // what the session stores
+    const pftest::SettingsAsFound settings;                                // what the session stores
     pftest::ManualClockFixture clock(pf::Date(1704067200.0 + 12 * 3600));  // a Monday noon, UTC, January 2024
     auto info = pf::make<RunInfo>();
     EXPECT_TRUE(info->needsShowBetShare());  // nothing stored

@@ -57,9 +57,18 @@ private:
         bool inTextOnlyMode, isHighQualityOnWifi;
     };
     static Flags flagsOf(const RunInfo& info) {
-        return {info.needsShowCover(),     info.hasCover(),       info.headInfoIndex(),  info.cellularNetworkPlayAllowed(),
-                info.inBetsCenter(),       info.showMoreApps(),   info.statusBarStyle(), info.imageQuality(),
-                info.inTextOnlyMode(),     info.isHighQualityOnWifi()};
+        return {
+            .needsShowCover = info.needsShowCover(),
+            .hasCover = info.hasCover(),
+            .headInfoIndex = info.headInfoIndex(),
+            .cellularNetworkPlayAllowed = info.cellularNetworkPlayAllowed(),
+            .inBetsCenter = info.inBetsCenter(),
+            .showMoreApps = info.showMoreApps(),
+            .statusBarStyle = info.statusBarStyle(),
+            .imageQuality = info.imageQuality(),
+            .inTextOnlyMode = info.inTextOnlyMode(),
+            .isHighQualityOnWifi = info.isHighQualityOnWifi(),
+        };
     }
     void putBack(const Flags& f) {
         info_.setNeedsShowCover(f.needsShowCover);

@@ -64,8 +64,9 @@ public:
         else if constexpr (std::is_pointer_v<U> && std::is_function_v<std::remove_pointer_t<U>>)
             return state::function(reinterpret_cast<const void*>(value));
         else if constexpr (std::is_pointer_v<U>) return state::object(static_cast<const void*>(value));
-        else if constexpr (requires { value.use_count(); value.get(); }) return state::object(value.get());
-        else if constexpr (requires { value.target_type(); }) return value ? state::callable(value.target_type()) : "none";
+        else if constexpr (requires { value.use_count(); }) return state::object(value.get());
+        else if constexpr (requires { value.target_type(); })
+            return value ? state::callable(value.target_type()) : "none";
         else return "(not compared)";
     }
 

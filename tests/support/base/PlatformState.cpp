@@ -59,7 +59,8 @@ void watchPlatform() {
                [] { return networkStatus(pf::Reachability::shared().currentStatus()); });
     watch("the configuration's override of", [] {
         Values values;
-        for (const auto& [key, value] : pf::Configuration::overridesInPlace()) values.emplace(quoted(key), quoted(value));
+        for (const auto& [key, value] : pf::Configuration::overridesInPlace())
+            values.emplace(quoted(key), quoted(value));
         return values;
     });
     watch("the environment's variable", environment);

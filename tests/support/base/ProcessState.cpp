@@ -68,8 +68,8 @@ void watch(std::string name, Read read, const void* setter, bool readNow) {
 }
 
 void watchValue(std::string name, std::function<std::string()> read, const void* setter, bool readNow) {
-    watch(
-        std::move(name), [read = std::move(read)] { return Values{{"", read()}}; }, setter, readNow);
+    Read values = [read = std::move(read)] { return Values{{"", read()}}; };
+    watch(std::move(name), std::move(values), setter, readNow);
 }
 
 Snapshot take() {

@@ -46,11 +46,11 @@ Snapshot take();
 std::vector<std::string> differences(const Snapshot& before, const Snapshot& after);
 
 // Words for values, shared by the watches.
-std::string shortened(const std::string& text);     // cut short past 200 bytes
-std::string quoted(const std::string& text);        // "text", shortened
-std::string object(const void* address);            // "none" or "the object at 0x..."
-std::string function(const void* address);          // "none" or the function's name where known
-std::string callable(const std::type_info& target);  // the type of what a std::function holds
+std::string shortened(const std::string& text);        // cut short past 200 bytes
+std::string quoted(const std::string& text);           // "text", shortened
+std::string object(const void* address);               // "none" or "the object at 0x..."
+std::string function(const void* address);             // "none" or the function's name where known
+std::string callable(const std::type_info& target);    // the type of what a std::function holds
 std::string place(const std::source_location& where);  // "tests/app/XTest.cpp:12"
 
 // A scope that must not outlive its test (pftest::Installed's), counted by kind while it lives.

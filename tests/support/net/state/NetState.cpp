@@ -10,7 +10,8 @@ namespace state = pftest::ProcessState;
 
 const bool watched = [] {
     state::watchValue(
-        "the CA the HTTP client trusts (pftest::TrustedCa)", [] { return state::quoted(pf::HttpConfiguration::extraCaFile()); },
+        "the CA the HTTP client trusts (pftest::TrustedCa)",
+        [] { return state::quoted(pf::HttpConfiguration::extraCaFile()); },
         reinterpret_cast<const void*>(&pf::HttpConfiguration::setExtraCaFile));
     state::watchValue(
         "the HTTP client's proxy", [] { return state::quoted(pf::HttpConfiguration::proxy()); },

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
 #include "support/base/ProcessState.h"
@@ -21,15 +22,17 @@ std::string describeUser(const pf::Ref<JVUser>& user) {
 std::string describeUsers(const JVList<JVUser>& users) {
     if (!users) return "none";
     std::string text = "[";
-    for (const auto& user : *users) text += (text.size() > 1 ? ", " : "") + (user ? state::quoted(user->userId()) : "null");
+    for (const auto& user : *users)
+        text += (text.size() > 1 ? ", " : "") + (user ? state::quoted(user->userId()) : "null");
     return state::shortened(text + "]");
 }
 
 // Whether a key is held and which, without writing it out.
 std::string fingerprint(const std::string& secret) {
     if (secret.empty()) return "none";
+    const size_t hash = std::hash<std::string>{}(secret);
     char text[24];
-    std::snprintf(text, sizeof text, "#%08zx", std::hash<std::string>{}(secret) & 0xffffffffu);
+    std::snprintf(text, sizeof text, "#%08zx", hash & 0xffffffffu);
     return std::string("set (") + text + ")";
 }
 
@@ -82,7 +85,9 @@ state::Values session() {
         describeCounts({}, values);
         return values;
     }
-    RunInfo& info = RunInfo::sharedInstance();
+    // The shared one: a replacement of the services, which would answer instead, is gone at a
+    // test's ends (or counted as left behind).
+    RunInfo& info = ApiServices::currentRunInfo();
     const RunInfo::KeyPair keys = info.keyPair();
     values = {
         {"user", describeUser(info.user())},
