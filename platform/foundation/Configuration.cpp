@@ -54,4 +54,9 @@ std::optional<std::string> Configuration::setOverride(const std::string& setting
     return before;
 }
 
+std::map<std::string, std::string> Configuration::overridesInPlace() {
+    std::lock_guard lock(overridesMutex());
+    return overrides();
+}
+
 }  // namespace pf

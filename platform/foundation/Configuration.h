@@ -14,6 +14,7 @@
 //   const auto api = pftest::pointServiceAt("APIBaseURL", server.baseUrl());
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     // Overrides the value of `settingsKey` for the process; nullopt removes the override. Answers
     // the override it replaced (nullopt: there was none), so a caller can put it back.
     static std::optional<std::string> setOverride(const std::string& settingsKey, std::optional<std::string> value);
+    // Every override in place, by settings key: for the tests' check that none outlives its test.
+    static std::map<std::string, std::string> overridesInPlace();
 };
 
 }  // namespace pf

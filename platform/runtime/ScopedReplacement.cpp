@@ -32,4 +32,11 @@ ReplacementScope::~ReplacementScope() {
     innermost() = outer_;
 }
 
+int ReplacementScope::inPlace() {
+    PF_CHECK_MAIN_THREAD();
+    int count = 0;
+    for (const ReplacementScope* scope = innermost(); scope; scope = scope->outer_) ++count;
+    return count;
+}
+
 }  // namespace pf

@@ -20,6 +20,9 @@ public:
     ReplacementScope(const ReplacementScope&) = delete;
     ReplacementScope& operator=(const ReplacementScope&) = delete;
 
+    // How many are in place now (main thread): for the tests' check that none outlives its test.
+    static int inPlace();
+
 private:
     const ReplacementScope* outer_;
 };

@@ -147,17 +147,17 @@ void DataEngine::onRequestUnreadMessageCountResult(pf::Ref<ZVTaskResult> result,
         const pf::Value& counts = result->data()["counts"];
         auto count = [&](const char* key) { return JsonAddition::safeObjectForKey(counts, key).intValue(); };
         RunInfo& info = RunInfo::sharedInstance();
-        info.setUnreadNoticeCount(count("adviceCount"));
-        info.setUnreadDynamicCount(count("dynamicCount"));
-        info.setUnreadCommentCount(count("commentCount"));
-        info.setUnreadPraiseCount(count("praiseCount"));
-        info.setUnreadMentionCommentCount(count("atmeCommentCount"));
-        info.setUnreadMentionDiscussCount(count("atmeDiscussCount"));
-        info.setUnreadMessageCount(count("letterCount"));
-        info.setUnreadFansCount(count("newFansCount"));
-        info.setUnreadUsersCount(count("newInviteCount"));
-        info.setTotalFansCount(count("totalFans"));
-        info.setTotalFollowCount(count("followeeCount"));
+        info.setUnreadCounts({.notice = count("adviceCount"),
+                              .dynamic = count("dynamicCount"),
+                              .comment = count("commentCount"),
+                              .praise = count("praiseCount"),
+                              .mentionComment = count("atmeCommentCount"),
+                              .mentionDiscuss = count("atmeDiscussCount"),
+                              .message = count("letterCount"),
+                              .fans = count("newFansCount"),
+                              .users = count("newInviteCount"),
+                              .totalFans = count("totalFans"),
+                              .totalFollow = count("followeeCount")});
         const pf::Dictionary* dict = counts.asDictionary();
         pf::NotificationCenter::defaultCenter().post(kNotificationOfUnreadMessageCount, pf::Value(),
                                                      dict ? *dict : pf::Dictionary());

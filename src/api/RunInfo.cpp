@@ -1,6 +1,7 @@
 #include "api/RunInfo.h"
 #include "api/ApiNotifications.h"
 
+#include <atomic>
 #include <ctime>
 
 #include "ZVKits/ZVFoundation/Security.h"
@@ -53,6 +54,10 @@ int32_t calendarWeek(pf::Date date) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> sharedRunInfoMade{false};
+}  // namespace
+
 RunInfo& RunInfo::sharedInstance() {
     static pf::Ref<RunInfo>& instance = *new pf::Ref<RunInfo>([] {
         auto info = pf::make<RunInfo>();
@@ -63,10 +68,13 @@ RunInfo& RunInfo::sharedInstance() {
         // The monitor polls on the main loop, whichever thread asked first.
         if (pf::Thread::isMainThread()) pf::Reachability::shared().startMonitoring();
         else pf::DispatchQueue::main().async([] { pf::Reachability::shared().startMonitoring(); });
+        sharedRunInfoMade.store(true);
         return info;
     }());
     return *instance;
 }
+
+bool RunInfo::hasSharedInstance() { return sharedRunInfoMade.load(); }
 
 RunInfo::RunInfo() {
     pf::UserDefaults& defaults = pf::UserDefaults::standard();

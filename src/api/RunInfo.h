@@ -47,7 +47,26 @@ public:
         bool usable() const { return !deviceInitId.empty() && !encryptedKey.empty(); }
     };
 
+    // The unread counters of the last poll, held as one value, so that whoever keeps or compares
+    // them (a test's scope of the session) cannot miss one added later.
+    struct UnreadCounts {
+        int32_t notice = 0;          // "adviceCount"
+        int32_t dynamic = 0;         // "dynamicCount"
+        int32_t comment = 0;         // "commentCount"
+        int32_t praise = 0;          // "praiseCount"
+        int32_t mentionComment = 0;  // "atmeCommentCount"
+        int32_t mentionDiscuss = 0;  // "atmeDiscussCount"
+        int32_t message = 0;         // "letterCount"
+        int32_t fans = 0;            // "newFansCount"
+        int32_t users = 0;           // "newInviteCount"
+        int32_t totalFans = 0;       // "totalFans"
+        int32_t totalFollow = 0;     // "followeeCount"
+        bool operator==(const UnreadCounts&) const = default;
+    };
+
     static RunInfo& sharedInstance();
+    // Whether sharedInstance() was made: for a check that must not make it.
+    static bool hasSharedInstance();
     RunInfo();  // reads the stored state; use sharedInstance()
 
     void networkStatusDidChange(pf::Ref<pf::Notification> notification);
@@ -119,21 +138,36 @@ private:                                        \
     RUNINFO_FIELD(bool, hasCover, setHasCover, false)
     RUNINFO_FIELD(int32_t, headInfoIndex, setHeadInfoIndex, 0)
     RUNINFO_FIELD(bool, cellularNetworkPlayAllowed, setCellularNetworkPlayAllowed, true)
-    RUNINFO_FIELD(int32_t, unreadNoticeCount, setUnreadNoticeCount, 0)
-    RUNINFO_FIELD(int32_t, unreadDynamicCount, setUnreadDynamicCount, 0)
-    RUNINFO_FIELD(int32_t, unreadCommentCount, setUnreadCommentCount, 0)
-    RUNINFO_FIELD(int32_t, unreadPraiseCount, setUnreadPraiseCount, 0)
-    RUNINFO_FIELD(int32_t, unreadMentionCommentCount, setUnreadMentionCommentCount, 0)
-    RUNINFO_FIELD(int32_t, unreadMentionDiscussCount, setUnreadMentionDiscussCount, 0)
-    RUNINFO_FIELD(int32_t, unreadMessageCount, setUnreadMessageCount, 0)
-    RUNINFO_FIELD(int32_t, unreadFansCount, setUnreadFansCount, 0)
-    RUNINFO_FIELD(int32_t, unreadUsersCount, setUnreadUsersCount, 0)
-    RUNINFO_FIELD(int32_t, totalFansCount, setTotalFansCount, 0)
-    RUNINFO_FIELD(int32_t, totalFollowCount, setTotalFollowCount, 0)
     RUNINFO_FIELD(bool, inBetsCenter, setInBetsCenter, false)
     RUNINFO_FIELD(bool, showMoreApps, setShowMoreApps, false)
     RUNINFO_FIELD(int32_t, statusBarStyle, setStatusBarStyle, 1)
 #undef RUNINFO_FIELD
+
+public:
+    const UnreadCounts& unreadCounts() const { return unreadCounts_; }
+    void setUnreadCounts(const UnreadCounts& counts) {
+        PF_CHECK_MAIN_THREAD();
+        unreadCounts_ = counts;
+    }
+    // Each counter on its own, for the screens that show or clear one.
+#define RUNINFO_COUNT(name, setter, field)               \
+    int32_t name() const { return unreadCounts_.field; } \
+    void setter(int32_t v) {                             \
+        PF_CHECK_MAIN_THREAD();                          \
+        unreadCounts_.field = v;                         \
+    }
+    RUNINFO_COUNT(unreadNoticeCount, setUnreadNoticeCount, notice)
+    RUNINFO_COUNT(unreadDynamicCount, setUnreadDynamicCount, dynamic)
+    RUNINFO_COUNT(unreadCommentCount, setUnreadCommentCount, comment)
+    RUNINFO_COUNT(unreadPraiseCount, setUnreadPraiseCount, praise)
+    RUNINFO_COUNT(unreadMentionCommentCount, setUnreadMentionCommentCount, mentionComment)
+    RUNINFO_COUNT(unreadMentionDiscussCount, setUnreadMentionDiscussCount, mentionDiscuss)
+    RUNINFO_COUNT(unreadMessageCount, setUnreadMessageCount, message)
+    RUNINFO_COUNT(unreadFansCount, setUnreadFansCount, fans)
+    RUNINFO_COUNT(unreadUsersCount, setUnreadUsersCount, users)
+    RUNINFO_COUNT(totalFansCount, setTotalFansCount, totalFans)
+    RUNINFO_COUNT(totalFollowCount, setTotalFollowCount, totalFollow)
+#undef RUNINFO_COUNT
 
 public:
     const std::string& forceLoginReason() const { return forceLoginReason_; }
@@ -153,5 +187,6 @@ private:
     int32_t imageQuality_ = 1;
     bool isHighQualityOnWifi_ = true;
     std::string forceLoginReason_;
+    UnreadCounts unreadCounts_;
     pf::Dictionary msgSendTaskDict_;
 };

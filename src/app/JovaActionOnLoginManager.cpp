@@ -134,17 +134,7 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
     lastUserName_ = user ? std::optional<std::string>(user->username()) : std::nullopt;
     JovaStatManager::sharedInstance().logUserLogin(lastUserId_, lastUserName_);
 
-    runInfo.setUnreadNoticeCount(0);
-    runInfo.setUnreadDynamicCount(0);
-    runInfo.setUnreadCommentCount(0);
-    runInfo.setUnreadPraiseCount(0);
-    runInfo.setUnreadMentionCommentCount(0);
-    runInfo.setUnreadMentionDiscussCount(0);
-    runInfo.setUnreadMessageCount(0);
-    runInfo.setUnreadFansCount(0);
-    runInfo.setTotalFansCount(0);
-    runInfo.setTotalFollowCount(0);
-    runInfo.setUnreadUsersCount(0);
+    runInfo.setUnreadCounts({});
     StartSideWork::run([svc, inBetsCenter = runInfo.inBetsCenter()] { svc->refreshUnreadCounts(inBetsCenter); });
     svc->resetPrivateMessageStore();
 }

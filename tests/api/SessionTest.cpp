@@ -22,6 +22,7 @@
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/TempDir.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/zvkits/ConsoleSink.h"
@@ -63,6 +64,7 @@ TEST(RunInfo, DefaultsOnAnEmptyStore) {
 }
 
 TEST(RunInfo, StoredZeroAndNoSurviveARestart) {
+    const pftest::SettingsAsFound settings;  // what the session stores
     auto info = pf::make<RunInfo>();
     info->setImageQuality(0);
     info->setIsHighQualityOnWifi(false);
@@ -74,6 +76,7 @@ TEST(RunInfo, StoredZeroAndNoSurviveARestart) {
 }
 
 TEST(RunInfo, StoredUserAndAccountsSurviveARestart) {
+    const pftest::SettingsAsFound settings;  // what the session stores
     auto info = pf::make<RunInfo>();
     auto current = makeUser("u2", 4, "secret");
     info->setUser(current);
@@ -118,6 +121,7 @@ TEST(RunInfo, RecordsUnderTheBuiltInKeyAreReadOnceAndRewritten) {
 }
 
 TEST(RunInfo, KeyPairIsStoredAndRemoved) {
+    const pftest::SettingsAsFound settings;  // what the session stores
     auto info = pf::make<RunInfo>();
     info->setDeviceInitId("init-1");
     info->setEncryptedKey("00112233445566778899AABBCCDDEEFF");
@@ -131,6 +135,7 @@ TEST(RunInfo, KeyPairIsStoredAndRemoved) {
 }
 
 TEST(RunInfo, UpdateCurrentUserKeepsLoginFields) {
+    const pftest::SettingsAsFound settings;  // what the session stores
     auto info = pf::make<RunInfo>();
     info->setUser(makeUser("u1", 0, "typed"));
     int posted = 0;
@@ -155,6 +160,7 @@ TEST(RunInfo, UpdateCurrentUserKeepsLoginFields) {
 }
 
 TEST(RunInfo, GuestAndEverFlags) {
+    const pftest::SettingsAsFound settings;  // what the session stores
     auto info = pf::make<RunInfo>();
     info->setUser(makeUser("g", 5));
     EXPECT_TRUE(info->isLogined());
@@ -232,6 +238,7 @@ TEST(RunInfoPrompts, AWeeklyVisitIsCountedOncePerCalendarWeek) {
 }
 
 TEST(RunInfoPrompts, BetSharePromptAndWeeklyVisit) {
+    const pftest::SettingsAsFound settings;                                // what the session stores
     pftest::ManualClockFixture clock(pf::Date(1704067200.0 + 12 * 3600));  // a Monday noon, UTC, January 2024
     auto info = pf::make<RunInfo>();
     EXPECT_TRUE(info->needsShowBetShare());  // nothing stored

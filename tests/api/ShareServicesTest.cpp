@@ -6,6 +6,7 @@
 #include "api/ShareLibraryServices.h"
 #include "model/JVUser.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/base/Environment.h"
 #include "support/base/ServiceAddress.h"
 
 using namespace apitest;
@@ -35,7 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(ShareServicesTest, HubHandsOverThePlatformTable) {
-    setenv("K5_SNS_1_APPKEY", "sina-key", 1);
+    const pftest::EnvironmentVariable appKey("K5_SNS_1_APPKEY", "sina-key");
     auto hub = DataEngine::create();
     ASSERT_EQ(library->rows.size(), 10u);
     EXPECT_EQ(library->rows[1].displayName, "新浪微博");

@@ -19,6 +19,7 @@
 #include <thread>
 #include "model/JVUser.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/base/Environment.h"
 #include "support/runtime/Threads.h"
 #include "support/zvkits/ConsoleSink.h"
 
@@ -144,7 +145,7 @@ TEST_F(SnsSyncTest, NothingAnywhereIsOneDownload) {
 }
 
 TEST_F(SnsSyncTest, NewerServerBindingIsTakenOver) {
-    setenv("K5_SNS_1_APPKEY", "sina-key", 1);
+    const pftest::EnvironmentVariable appKey("K5_SNS_1_APPKEY", "sina-key");
     SyncSNSAccountTask::setSNSAccSyncTime(1000, 1);
     serverList(sinaEntry(2000500, R"("{\"token\":\"T\",\"nickname\":\"N\",\"image_url\":\"https://i/1\",\"ver\":2}")"));
     sync();

@@ -37,6 +37,7 @@
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "api/ApiNotifications.h"
 #include "support/base/Installed.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
@@ -58,6 +59,8 @@ std::vector<std::string> pathsNaming(const std::string& userId) {
 
 class AccountRemovalTest : public pftest::ManualClockTest {
 protected:
+    const pftest::SettingsAsFound settings_;  // the accounts' records and the note service's credentials
+
     // What an account leaves on the device by using it.
     void use(const std::string& userId) {
         JVDB_PrivateMessage store(userId);

@@ -20,7 +20,9 @@
 #include "pf/runtime/RunLoop.h"
 #include "share/Messenger/OpenApiServices.h"
 #include "share/ShareNotifications.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/Installed.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/ServiceAddress.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -250,6 +252,8 @@ TEST_F(AppDelegateTest, CacheFoldersFollowTheAccountSafely) {
 }
 
 TEST_F(AppDelegateTest, InvalidatedAccountLeavesTheListAndTheNextStart) {
+    const pftest::SettingsAsFound settings;  // the stored accounts
+    const pftest::SessionAsFound session;
     auto user = [](const std::string& id, int32_t type) {
         auto u = pf::make<JVUser>();
         u->setUserId(id);

@@ -13,6 +13,7 @@
 #include "pf/runtime/Reachability.h"
 #include "support/app/RecordedScreens.h"
 #include "support/app/Screenshots.h"
+#include "support/base/NetworkStatus.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "support/zvkits/ConsoleSink.h"
@@ -31,15 +32,13 @@ protected:
         ui.window().setRootViewController(nav);
         ui.layout();
     }
-    void TearDown() override {
-        pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
-    }
+    void TearDown() override { ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true); }
     void settle() {
         ui.advance(1.0);
         pftest::layoutAllWindows();
     }
 
+    const pftest::NetworkStatus network_;  // the tests go on the cellular network
     pftest::UiDriver ui;
     pf::Ref<ZVPortraitNavigationController> nav;
     pf::Ref<JVViewControllerSwitch> router = JVViewControllerSwitch::sharedInstance();

@@ -7,7 +7,10 @@
 #include "compose/JVImageProcess.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/Reachability.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/ExifJpeg.h"
+#include "support/base/NetworkStatus.h"
+#include "support/base/SettingsAsFound.h"
 
 namespace {
 
@@ -45,10 +48,12 @@ TEST(ImagePreparation, QualityRule) {
     for (auto& c : cases) EXPECT_FLOAT_EQ(JVImageProcess::zipRate(c.network, c.highOnWifi, c.quality), c.rate);
 
     // The live rule reads the network and the settings.
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+    const pftest::SettingsAsFound settings;
+    const pftest::SessionAsFound session;
+    pftest::NetworkStatus network(pf::Reachability::ReachableViaWWAN);
     ApiServices::currentRunInfo().setImageQuality(2);
     EXPECT_FLOAT_EQ(JVImageProcess::sharedInstance().getZipRate(), 0.4f);
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    network.set(pf::Reachability::ReachableViaWiFi);
     ApiServices::currentRunInfo().setIsHighQualityOnWifi(true);
     EXPECT_FLOAT_EQ(JVImageProcess::sharedInstance().getZipRate(), 0.8f);
 }
@@ -72,7 +77,7 @@ TEST(ImagePreparation, PreviewSizes) {
 
 TEST(ImagePreparation, UploadBytesFromFileAndImage) {
     auto& process = JVImageProcess::sharedInstance();
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    const pftest::NetworkStatus network(pf::Reachability::ReachableViaWiFi);
     auto photo = pf::Image::filled({1000, 1200}, 1, 90, 140, 200);
     const std::string path = pf::joinPath(ZVSandbox::tmpPath(), "photo.jpg");
     ASSERT_TRUE(pf::FileManager::writeFile(path, *photo->jpegData(0.9f)));

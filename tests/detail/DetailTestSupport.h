@@ -18,6 +18,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/ui/TableView.h"
 #include "support/base/Installed.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/ui/RowTable.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/TimelineTheme.h"
@@ -92,6 +93,7 @@ protected:
 };
 
 struct BlockTableTest : ::testing::Test {
+    const pftest::SettingsAsFound settings_;  // the text-only mode, which the session stores
     pftest::UiDriver ui;
     pf::Ref<RecordingBlockDelegate> owner = pf::make<RecordingBlockDelegate>();
     pf::Ref<BlockTable> table;

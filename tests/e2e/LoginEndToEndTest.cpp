@@ -14,6 +14,7 @@
 #include "model/JVUser.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/api/SessionAsFound.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/ServiceAddress.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -30,7 +31,9 @@ public:
 };
 
 class LoginEndToEnd : public ::testing::Test {
-    const pftest::SessionAsFound session_;  // the key pairs and accounts the logins made go with them
+    // The key pairs and accounts the logins made go with them, in the session and as stored.
+    const pftest::SettingsAsFound settings_;
+    const pftest::SessionAsFound session_;
 
 protected:
     void SetUp() override {

@@ -111,6 +111,7 @@ void installTestService(std::shared_ptr<std::string> service) { testServiceSlot(
 std::shared_ptr<std::string> currentTestService() { return testServiceSlot(); }
 
 TEST(Installed, PutsBackWhatTheGetterAnsweredBefore) {
+    const pftest::Installed asFound(&installTestService, &currentTestService);
     installTestService(std::make_shared<std::string>("the program's"));
     {
         const pftest::Installed standIn(&installTestService, &currentTestService,

@@ -8,6 +8,7 @@
 #include "pf/foundation/PropertyList.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/UserDefaults.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/TempDir.h"
 
 using pf::Array;
@@ -119,6 +120,7 @@ TEST(UserDefaults, UnreadableFileStartsEmptyAndIsReplaced) {
 }
 
 TEST(UserDefaults, StandardLivesInPreferencesUnderTheBundleIdentifier) {
+    const pftest::SettingsAsFound asFound;
     UserDefaults& defaults = UserDefaults::standard();
     EXPECT_EQ(defaults.filePath(), pf::Sandbox::preferencesPath() + "/com.k5.community.plist");
     defaults.setObject("kept", "lastUser");

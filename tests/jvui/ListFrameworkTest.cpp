@@ -5,6 +5,7 @@
 
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/Clock.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JVCellBase.h"
 #include "ui/JVTable_Base.h"
@@ -51,6 +52,7 @@ pf::Array rowsOf(int n) {
 }
 
 struct ListFixture {
+    const pftest::SettingsAsFound settings;  // the lists store their refresh times
     pftest::UiDriver ui;
     pf::Ref<TextList> list = JVTable_Base::create<TextList>(pf::Rect(0, 0, 320, 480));
     pf::Ref<Owner> owner = std::make_shared<Owner>();

@@ -6,6 +6,7 @@
 
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/Clock.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/ui/UiDriver.h"
 #include "ui/PullListView.h"
 
@@ -32,6 +33,7 @@ struct Pulls : PullListViewDelegate {
 };
 
 struct Fixture {
+    const pftest::SettingsAsFound settings;  // the list stores its refresh time
     pftest::UiDriver ui;
     pf::Ref<Rows> rows = pf::make<Rows>();
     Pulls pulls;

@@ -15,7 +15,9 @@
 #include "pf/foundation/Text.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/ServiceAddress.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/TempDir.h"
 #include "support/portal/RunningPortal.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -58,6 +60,10 @@ public:
 
 class UiKitEndToEnd : public ::testing::Test {
 protected:
+    // The sign-ins' keys and accounts, in the session and as stored, and the key's refetcher.
+    const pftest::SettingsAsFound settings_;
+    const pftest::SessionAsFound session_;
+
     void SetUp() override {
         addresses_.pointServiceAt("APIBaseURL", portal->baseUrl());
         addresses_.pointServiceAt("ImageHost", portal->origin() + "/");

@@ -8,6 +8,7 @@
 #include "media/SoundPlayerManager.h"
 #include "pf/media/MoviePlayerController.h"
 #include "pf/runtime/Reachability.h"
+#include "support/base/NetworkStatus.h"
 #include "support/media/MediaFiles.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
@@ -74,7 +75,7 @@ TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
     const pftest::TrustedCa trusted(server.caFile());
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    const pftest::NetworkStatus network(pf::Reachability::ReachableViaWiFi);
     server.respond("/radio.mp3",
                    {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});
     auto player = SoundPlayerManager::sharedInstance();

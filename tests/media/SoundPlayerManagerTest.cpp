@@ -15,6 +15,8 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/Application.h"
+#include "support/api/SessionAsFound.h"
+#include "support/base/NetworkStatus.h"
 #include "support/media/MediaFiles.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
@@ -54,6 +56,9 @@ protected:
     }
     bool idleTimerOff() { return pf::Application::sharedApplication().isIdleTimerDisabled(); }
 
+    // The network and the permission to play on the cellular one, which the tests change.
+    const pftest::NetworkStatus network_;
+    const pftest::SessionAsFound session_;
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
     const pftest::TrustedCa trusted_{server.caFile()};

@@ -15,6 +15,7 @@
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
@@ -57,6 +58,8 @@ private:
 
 class PrivateMessageSendTest : public ::testing::Test {
 protected:
+    const pftest::SessionAsFound session_;  // the user the test signs in
+
     void SetUp() override {
         api_.pointServiceAt("APIBaseURL", server.baseUrl());
         const std::string all = ZVSandbox::libPath() + "/PMsg";

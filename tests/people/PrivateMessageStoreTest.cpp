@@ -6,6 +6,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/graphics/Image.h"
+#include "support/api/SessionAsFound.h"
 #include "support/runtime/Idle.h"
 
 using namespace peopletest;
@@ -20,6 +21,8 @@ std::vector<std::string> texts(const std::vector<pf::Ref<PrivateMessageLocal>>& 
 
 class PrivateMessageStoreTest : public ::testing::Test {
 protected:
+    const pftest::SessionAsFound session_;  // the users the tests sign in
+
     void SetUp() override {
         // Every test starts without stored messages, also when the whole program runs in one process.
         const std::string all = ZVSandbox::libPath() + "/PMsg";

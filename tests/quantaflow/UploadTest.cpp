@@ -11,6 +11,7 @@
 #include "pf/runtime/Reachability.h"
 #include "portal/PortalCipher.h"
 #include "portal/StatisticsReceiver.h"
+#include "support/base/NetworkStatus.h"
 #include "support/net/TrustedCa.h"
 #include "support/portal/RunningPortal.h"
 
@@ -171,7 +172,7 @@ TEST_F(UploadTest, TwoUploadsInARowSendOneRequest) {
 
 TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
     start("QF-0000-000000000001", false, true);
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+    pftest::NetworkStatus network(pf::Reachability::ReachableViaWWAN);
     tracker->upload();
     tracker->waitUntilIdle();
     EXPECT_EQ(requestCount(), 0u);
@@ -180,7 +181,7 @@ TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
     tracker->dispatchQueue().sync([&] { tracker->database()->incrementUploadNumberByOneAsNewUploadNumber(&next); });
     EXPECT_EQ(next, 1);  // the counter did not move
 
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    network.set(pf::Reachability::ReachableViaWiFi);
     tracker->upload();
     tracker->waitUntilIdle();
     EXPECT_EQ(requestCount(), 1u);

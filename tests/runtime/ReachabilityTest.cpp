@@ -3,6 +3,7 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/NetworkStatus.h"
 
 using pf::Reachability;
 
@@ -25,6 +26,7 @@ TEST(Reachability, StatusFromTheRoutingTable) {
 }
 
 TEST(Reachability, SettingTheStatusPostsOnlyOnAChange) {
+    const pftest::NetworkStatus asFound;
     auto& r = Reachability::shared();
     r.setStatus(Reachability::NotReachable);
     int posts = 0;

@@ -10,6 +10,7 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "support/base/ServiceAddress.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
@@ -26,6 +27,8 @@ struct Stage {
 
 class NoteService : public ::testing::Test {
 protected:
+    const pftest::SettingsAsFound settings_;  // the credential stores, one a share user asked for
+
     void SetUp() override {
         host = "127.0.0.1:" + std::to_string(server.port());
         OpenPlatformFactory::setUid(std::string("me"));

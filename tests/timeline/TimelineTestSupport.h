@@ -14,6 +14,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/ui/TableView.h"
 #include "support/base/Installed.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/ui/RowTable.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/InfoSummaryBaseCell.h"
@@ -114,6 +115,7 @@ struct MeasuredTimeline : ::testing::Test {
 
 // Timeline rows in a table on the driver's window, their owner recording what it hears.
 struct TimelineTableTest : MeasuredTimeline {
+    const pftest::SettingsAsFound settings_;  // the text-only mode, which the session stores
     pftest::UiDriver ui;
     pf::Ref<RecordingOwner> owner = pf::make<RecordingOwner>();
     pf::Ref<TimelineTable> table;

@@ -17,6 +17,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
 #include "support/base/Installed.h"
+#include "support/base/NetworkStatus.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -60,6 +61,8 @@ inline void storeRow(const pf::Ref<JVTool>& tool, const std::string& installedVe
 class ToolManagerTest : public ::testing::Test {
     // The tools' services as they were: the manager installs its own when it is made.
     const pftest::Installed toolServices_{&JVToolServices::install, &JVToolServices::current};
+    // The network the tests suspend and resume downloads on.
+    const pftest::NetworkStatus network_;
 
 protected:
     void SetUp() override {

@@ -19,6 +19,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/Thread.h"
+#include "support/base/SettingsAsFound.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +108,7 @@ std::vector<Record> records(const std::string& log) {
 }  // namespace
 
 TEST(ZVCrashReporter, SegmentationFaultLeavesASignalRecord) {
+    const pftest::SettingsAsFound settings;  // the records the crash left
     int status = runCrashingChild([] { zvCrashTestSegv(3); });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
@@ -144,6 +146,7 @@ TEST(ZVCrashReporter, SegmentationFaultLeavesASignalRecord) {
 }
 
 TEST(ZVCrashReporter, TwoThreadsCrashingAtOnceLeaveOneCompleteRecord) {
+    const pftest::SettingsAsFound settings;  // the records the crash left
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::error_code ec;
@@ -174,6 +177,7 @@ TEST(ZVCrashReporter, TwoThreadsCrashingAtOnceLeaveOneCompleteRecord) {
 }
 
 TEST(ZVCrashReporter, StackOverflowIsRecordedOnTheSignalStack) {
+    const pftest::SettingsAsFound settings;  // the records the crash left
     int status = runCrashingChild([] { zvCrashTestOverflow(0); });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
@@ -185,6 +189,7 @@ TEST(ZVCrashReporter, StackOverflowIsRecordedOnTheSignalStack) {
 }
 
 TEST(ZVCrashReporter, AStackOverflowOnAnApplicationThreadIsRecordedToo) {
+    const pftest::SettingsAsFound settings;  // the records the crash left
     int status = runCrashingChild([] {
         auto worker = pf::Thread::start("worker");
         worker->perform([] { zvCrashTestOverflow(0); });
@@ -198,6 +203,7 @@ TEST(ZVCrashReporter, AStackOverflowOnAnApplicationThreadIsRecordedToo) {
 }
 
 TEST(ZVCrashReporter, UncaughtExceptionLeavesExceptionThenAbortRecords) {
+    const pftest::SettingsAsFound settings;  // the records the crash left
     // The test framework would catch it; nothing catches it past a noexcept frame.
     int status = runCrashingChild([]() noexcept { zvCrashTestThrow(); });
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -225,6 +231,7 @@ TEST(ZVCrashReporter, UncaughtExceptionLeavesExceptionThenAbortRecords) {
 }
 
 TEST(ZVCrashReporter, ExceptionEscapingAThreadIsRecorded) {
+    const pftest::SettingsAsFound settings;  // the records the crash left
     int status = runCrashingChild([] {
         std::thread t([] { throw std::logic_error("from a worker"); });
         t.join();
@@ -262,6 +269,7 @@ TEST(ZVCrashReporter, SigpipeIsIgnoredNotRecorded) {
 }
 
 TEST(ZVCrashReporter, OversizedLogStartsAfresh) {
+    const pftest::SettingsAsFound settings;  // the record it saves
     ZVCrashReporter& reporter = ZVCrashReporter::sharedInstance();
     fs::create_directories(reporter.getCrashLogPath());
     { std::ofstream(logFile(), std::ios::binary) << std::string(600000, 'o'); }

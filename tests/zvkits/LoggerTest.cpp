@@ -13,6 +13,7 @@
 #include "ZVKits/ZVFoundation/ZVLogRedaction.h"
 #include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "support/base/Environment.h"
 #include "support/base/TempDir.h"
 #include "support/zvkits/ConsoleSink.h"
 
@@ -209,8 +210,7 @@ TEST(ZVLogger, ThreadNamesInBrackets) {
 #include "support/runtime/ManualClockFixture.h"
 
 TEST(ZVLogger, MonthNameFollowsTimeChangeNotifications) {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    const pftest::EnvironmentVariable utc("TZ", "UTC");
     pftest::ManualClockFixture clock(pf::Date(1768435200));  // 15 January 2026, 00:00 UTC
     pftest::TempDir dir;
     ZVLoggerImpl logger(dir.file("Logs"));

@@ -24,6 +24,7 @@
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/zvkits/ConsoleSink.h"
 
 namespace {
@@ -352,6 +353,7 @@ TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
         1) {
         GTEST_SKIP() << "run alone (ctest does): the engine already runs in this process";
     }
+    const pftest::SettingsAsFound settings;  // the records the crash left
     std::string consoleFile = ZVSandbox::tmpPath() + "console.txt";
     pid_t pid = fork();
     if (pid == 0) {

@@ -7,6 +7,7 @@
 #include <string>
 
 void ZVSetLogLevel(uint32_t level);  // above 7 becomes 7
+uint32_t ZVLogLevel();               // the shared logger's level; 7 before the logger is made
 std::string ZVLogDirectory();        // the "Logs" folder holding "log.txt" and "log.txt.bak"
 
 void ZVLogEmergency(const char* format, ...) __attribute__((format(printf, 1, 2)));  // 0 "<M>"

@@ -47,8 +47,17 @@ std::string threadLabel() {
 
 }  // namespace
 
+namespace {
+// Read without making the logger, which would make its folder and file in the home.
+std::atomic<ZVLoggerImpl*> madeSharedLogger{nullptr};
+}  // namespace
+
 ZVLoggerImpl& ZVLoggerImpl::sharedInstance() {
-    static ZVLoggerImpl* shared = new ZVLoggerImpl(ZVSandbox::libPath() + "/Logs");
+    static ZVLoggerImpl* shared = [] {
+        auto* logger = new ZVLoggerImpl(ZVSandbox::libPath() + "/Logs");
+        madeSharedLogger.store(logger);
+        return logger;
+    }();
     return *shared;
 }
 
@@ -172,6 +181,11 @@ void ZVLoggerImpl::removeBackLogFile() {
 // ---- the C-style functions ----
 
 void ZVSetLogLevel(uint32_t level) { ZVLoggerImpl::sharedInstance().setLogLevel(level > 7 ? 7 : level); }
+
+uint32_t ZVLogLevel() {
+    const ZVLoggerImpl* logger = madeSharedLogger.load();
+    return logger ? logger->logLevel() : 7;
+}
 
 std::string ZVLogDirectory() { return ZVLoggerImpl::sharedInstance().logFileDirectory(); }
 

@@ -11,6 +11,8 @@
 
 #include "pf/foundation/Object.h"
 
+void ZVSetLogLevel(uint32_t level);
+
 class ZVLoggerImpl : public pf::Object {
 public:
     static ZVLoggerImpl& sharedInstance();
@@ -31,13 +33,17 @@ public:
     void removeBackLogFile();
 
     uint32_t logLevel() const { return logLevel_.load(); }
-    void setLogLevel(uint32_t level) { logLevel_.store(level); }
     uint64_t maxFileSize() const { return maxFileSize_.load(); }
     void setMaxFileSize(uint64_t size) { maxFileSize_.store(size); }
 
     static constexpr uint64_t kRollSize = 1048576;
 
 private:
+    // The level is the process's one setting, set through ZVSetLogLevel (the application's start,
+    // and a test's scoped pftest::LogLevel), so that nothing sets it behind a test's back.
+    friend void ZVSetLogLevel(uint32_t level);
+    void setLogLevel(uint32_t level) { logLevel_.store(level); }
+
     void writeLogHeader();
     void writeLogToFile(const std::string& line);
     void safeWrite(const std::string& text);

@@ -19,6 +19,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/api/Recorders.h"
 #include "support/api/SessionAsFound.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
@@ -60,6 +61,7 @@ protected:
     // stay registered on purpose (a forced-update reply keeps its task).
     void settle() { pftest::runUntilIdle({.waitForTasks = false}); }
 
+    pftest::SettingsAsFound settings_;  // the stored accounts and keys a sign-in writes
     pftest::SessionAsFound session_;
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;

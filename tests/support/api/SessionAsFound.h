@@ -1,6 +1,7 @@
 // The shared session as a scope found it: the signed-in account, the accounts of the device, the
-// device's key pair, the unread counters of the last poll and the reason a refusal gave for the
-// forced login (ApiServices::currentRunInfo()) come back when the scope ends, and the device-key
+// device's key pair, the unread counters of the last poll, the reason a refusal gave for the
+// forced login and the screens' flags and picture preferences (ApiServices::currentRunInfo())
+// come back when the scope ends, and the device-key
 // refetcher goes if the scope made it (a sign-in does). The test fixtures keep one around each
 // test, so a test that signs in, or takes a key pair from its own server, leaves no account and
 // no key for a later test of the process to offer another server, nothing that fetches a key for
@@ -8,10 +9,10 @@
 // (the hub polls them every 30 s of a signed-in clock) for the screens of a later test to open by.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <string>
-#include <utility>
 
 #include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
@@ -24,39 +25,64 @@ public:
     SessionAsFound()
         : info_(ApiServices::currentRunInfo()),
           user_(info_.user()),
-          users_(info_.users()),
+          users_(copyOf(info_.users())),
           keys_(info_.keyPair()),
           forceLoginReason_(info_.forceLoginReason()),
-          hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()) {
-        for (size_t i = 0; i < kCounts.size(); ++i) counts_[i] = (info_.*kCounts[i].first)();
-    }
+          hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()),
+          counts_(info_.unreadCounts()),
+          flags_(flagsOf(info_)) {}
     ~SessionAsFound() {
-        for (size_t i = 0; i < kCounts.size(); ++i) (info_.*kCounts[i].second)(counts_[i]);
+        info_.setUnreadCounts(counts_);
         if (!hadRefetcher_) DeviceInitIdRefetcher::resetSharedInstance();
         if (info_.user() != user_) info_.setUser(user_);
         info_.setUsers(users_);
         if (info_.encryptedKey() != keys_.encryptedKey) info_.setEncryptedKey(keys_.encryptedKey);
         if (info_.deviceInitId() != keys_.deviceInitId) info_.setDeviceInitId(keys_.deviceInitId);
         info_.setForceLoginReason(forceLoginReason_);
+        putBack(flags_);
     }
     SessionAsFound(const SessionAsFound&) = delete;
     SessionAsFound& operator=(const SessionAsFound&) = delete;
 
 private:
-    using Count = std::pair<int32_t (RunInfo::*)() const, void (RunInfo::*)(int32_t)>;
-    static constexpr std::array<Count, 11> kCounts{{
-        {&RunInfo::unreadNoticeCount, &RunInfo::setUnreadNoticeCount},
-        {&RunInfo::unreadDynamicCount, &RunInfo::setUnreadDynamicCount},
-        {&RunInfo::unreadCommentCount, &RunInfo::setUnreadCommentCount},
-        {&RunInfo::unreadPraiseCount, &RunInfo::setUnreadPraiseCount},
-        {&RunInfo::unreadMentionCommentCount, &RunInfo::setUnreadMentionCommentCount},
-        {&RunInfo::unreadMentionDiscussCount, &RunInfo::setUnreadMentionDiscussCount},
-        {&RunInfo::unreadMessageCount, &RunInfo::setUnreadMessageCount},
-        {&RunInfo::unreadFansCount, &RunInfo::setUnreadFansCount},
-        {&RunInfo::unreadUsersCount, &RunInfo::setUnreadUsersCount},
-        {&RunInfo::totalFansCount, &RunInfo::setTotalFansCount},
-        {&RunInfo::totalFollowCount, &RunInfo::setTotalFollowCount},
-    }};
+    // The accounts as they were, not the list itself, which a sign-in changes in place.
+    static JVList<JVUser> copyOf(const JVList<JVUser>& users) {
+        return users ? std::make_shared<std::vector<pf::Ref<JVUser>>>(*users) : nullptr;
+    }
+    struct Flags {
+        bool needsShowCover, hasCover;
+        int32_t headInfoIndex;
+        bool cellularNetworkPlayAllowed, inBetsCenter, showMoreApps;
+        int32_t statusBarStyle, imageQuality;
+        bool inTextOnlyMode, isHighQualityOnWifi;
+    };
+    static Flags flagsOf(const RunInfo& info) {
+        return {
+            .needsShowCover = info.needsShowCover(),
+            .hasCover = info.hasCover(),
+            .headInfoIndex = info.headInfoIndex(),
+            .cellularNetworkPlayAllowed = info.cellularNetworkPlayAllowed(),
+            .inBetsCenter = info.inBetsCenter(),
+            .showMoreApps = info.showMoreApps(),
+            .statusBarStyle = info.statusBarStyle(),
+            .imageQuality = info.imageQuality(),
+            .inTextOnlyMode = info.inTextOnlyMode(),
+            .isHighQualityOnWifi = info.isHighQualityOnWifi(),
+        };
+    }
+    void putBack(const Flags& f) {
+        info_.setNeedsShowCover(f.needsShowCover);
+        info_.setHasCover(f.hasCover);
+        info_.setHeadInfoIndex(f.headInfoIndex);
+        info_.setCellularNetworkPlayAllowed(f.cellularNetworkPlayAllowed);
+        info_.setInBetsCenter(f.inBetsCenter);
+        info_.setShowMoreApps(f.showMoreApps);
+        info_.setStatusBarStyle(f.statusBarStyle);
+        // These three are stored as they are set: set only what changed.
+        if (info_.imageQuality() != f.imageQuality) info_.setImageQuality(f.imageQuality);
+        if (info_.inTextOnlyMode() != f.inTextOnlyMode) info_.setInTextOnlyMode(f.inTextOnlyMode);
+        if (info_.isHighQualityOnWifi() != f.isHighQualityOnWifi) info_.setIsHighQualityOnWifi(f.isHighQualityOnWifi);
+    }
 
     RunInfo& info_;
     pf::Ref<JVUser> user_;
@@ -64,7 +90,8 @@ private:
     RunInfo::KeyPair keys_;
     std::string forceLoginReason_;
     bool hadRefetcher_;
-    std::array<int32_t, kCounts.size()> counts_{};
+    RunInfo::UnreadCounts counts_;
+    Flags flags_;
 };
 
 }  // namespace pftest

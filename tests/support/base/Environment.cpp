@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <stdexcept>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -58,6 +60,36 @@ bool validName(const char* name) { return name && *name && !std::strchr(name, '=
 
 namespace pftest {
 void useThreadSafeEnvironment() {}
+
+namespace {
+
+// The variables of the services' addresses: a test points a service through pointServiceAt.
+bool namesAServiceAddress(const std::string& name) {
+    if (name == "PF_EXTRA_CA_FILE") return true;
+    if (!name.starts_with("K5_") && !name.starts_with("QUANTAFLOW_")) return false;
+    for (const char* end : {"URL", "URI", "HOST", "PREFIX", "BASE", "SITE", "ORIGIN"})
+        if (name.ends_with(end)) return true;
+    return false;
+}
+
+void put(const std::string& name, const std::optional<std::string>& value) {
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+    // The C library reads the time zone once; it is told of the change.
+    if (name == "TZ") tzset();
+}
+
+}  // namespace
+
+EnvironmentVariable::EnvironmentVariable(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (namesAServiceAddress(name_))
+        throw std::invalid_argument(name_ + " is a service's address: point it with pftest::pointServiceAt");
+    if (const char* found = std::getenv(name_.c_str())) found_ = found;
+    put(name_, value);
+}
+
+EnvironmentVariable::~EnvironmentVariable() { put(name_, found_); }
+
 }  // namespace pftest
 
 extern "C" int setenv(const char* name, const char* value, int overwrite) {

@@ -14,8 +14,12 @@
 //
 // Run one test by hand as before: `test_x --gtest_filter=Suite.Name`. Without "--pf_each" the
 // program runs every test it selects in this one process, one after another over one home (as
-// gtest does, `--gtest_shuffle` too): each test then leaves the process as it found it, the
-// settings store kept so around each test here, the rest by the tests and their scoped helpers.
+// gtest does, `--gtest_shuffle` too): each test then leaves the process as it found it. Around
+// every test, in a child of its own or not, the state the process keeps (ProcessState.h: the
+// settings store, the network's status, the configuration's overrides, the services installed,
+// and what each layer's support watches) is compared after the test's own teardown with what it
+// was before: a difference fails the test that left it, naming what changed. The settings store
+// and the network's status are then put back, so the tests after it start as they should.
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -40,26 +44,38 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/base/Environment.h"
 #include "support/base/LoopbackOnly.h"
+#include "support/base/ProcessState.h"
 #include "support/base/SettingsAsFound.h"
 #include "support/base/TempDir.h"
 
 namespace {
 
-// Around each test run in this process after others: the settings store and the network's
-// status as the test found them. A test that leaves the cellular network (or none) in place
-// would have a later one ask before playing or downloading, as on a phone off Wi-Fi.
+// Around each test: what the process keeps is compared after the test's teardown (a listener's
+// OnTestEnd comes after the fixture is gone) with what it was before the fixture was made, and a
+// difference fails the test. Then the settings store and the network's status are put back as
+// the test found them, so that what it left fails only itself: a test that leaves the cellular
+// network (or none) in place would have a later one ask before playing or downloading, as on a
+// phone off Wi-Fi.
 class KeepProcessStateAsFound : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
+        before_ = pftest::ProcessState::take();
         kept_.emplace();
         network_ = pf::Reachability::shared().currentStatus();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
+        const auto differences = pftest::ProcessState::differences(before_, pftest::ProcessState::take());
+        if (!differences.empty()) {
+            std::string message = "the test left the process changed (put each back through its scoped form):";
+            for (const auto& line : differences) message += "\n  " + line;
+            ADD_FAILURE() << message;
+        }
         kept_.reset();
         if (pf::Reachability::shared().currentStatus() != network_) pf::Reachability::shared().setStatus(network_);
     }
 
 private:
+    pftest::ProcessState::Snapshot before_;
     std::optional<pftest::SettingsAsFound> kept_;
     pf::Reachability::Status network_ = pf::Reachability::NotReachable;
 };
@@ -67,6 +83,8 @@ private:
 int runSelectedTests() {
     pftest::TempDir home("pfhome");
     setenv("PF_APP_HOME", home.path().c_str(), 1);
+    pftest::ProcessState::watchPlatform();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new KeepProcessStateAsFound);
     int status = RUN_ALL_TESTS();
     // Background work of the tests ends before their static objects do.
     pf::ProcessExit::stopBackgroundWork(status);
@@ -221,6 +239,5 @@ int main(int argc, char** argv) {
             std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, flagValue(argc, argv, "pf_workdir"));
     if (const std::string each = flagValue(argc, argv, "pf_each"); !each.empty())
         return runEachInChild(split(each, ':'), std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, argv[0]);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new KeepProcessStateAsFound);
     return runSelectedTests();
 }

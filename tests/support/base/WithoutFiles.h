@@ -22,9 +22,11 @@ public:
     WithoutFiles& operator=(const WithoutFiles&) = delete;
 
 private:
+    // Removed whether it is there or not: remove() first waits for a write of the path still
+    // waiting on the file writer's thread (an earlier test's, whose reply came last), which a look
+    // at the disk would miss; readFile would then give that write's data to this test.
     void remove() const {
-        for (const auto& path : paths_)
-            if (pf::FileManager::exists(path)) pf::FileManager::remove(path);
+        for (const auto& path : paths_) pf::FileManager::remove(path);
     }
     std::vector<std::string> paths_;
 };

@@ -13,6 +13,7 @@
 //   const pftest::TrustedCa systemOnly("");          // the system's CAs alone
 #pragma once
 
+#include <source_location>
 #include <string>
 
 #include "pf/net/HttpConfiguration.h"
@@ -22,8 +23,8 @@ namespace pftest {
 
 class [[nodiscard]] TrustedCa {
 public:
-    explicit TrustedCa(const std::string& caFile)
-        : trusted_(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, caFile) {}
+    explicit TrustedCa(const std::string& caFile, std::source_location where = std::source_location::current())
+        : trusted_(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile, caFile, where) {}
 
 private:
     Installed trusted_;

@@ -39,6 +39,8 @@
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 #include "pf/ui/ViewController.h"
 #include "support/api/SessionAsFound.h"
+#include "support/base/NetworkStatus.h"
+#include "support/base/SettingsAsFound.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/net/TrustedCa.h"
@@ -149,7 +151,11 @@ private:
     pf::Ref<pf::ViewController> topScreen() const;
     bool somethingShown() const;
 
-    SessionAsFound session_;  // first made, last gone
+    // What the screens store (the lists' cached pages and refresh times, the stored accounts and
+    // keys, the last tab...) and the session: first made, last gone.
+    SettingsAsFound settings_;
+    SessionAsFound session_;
+    const NetworkStatus network_;  // as found, whatever network the test chose
     ScreenServer serverKind_;
     std::unique_ptr<RunningPortal> portal_;
     std::unique_ptr<TestHttpServer> server_;

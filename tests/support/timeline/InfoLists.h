@@ -17,6 +17,7 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
+#include "support/base/Installed.h"
 #include "timeline/lists/JVTable_InfoList.h"
 #include "timeline/lists/JVTableCounts.h"
 #include "ui/JVRichViewController.h"
@@ -30,10 +31,11 @@ using pftest::hudText;
 using pftest::RecordingRouter;
 using InstalledRouter = pftest::InstalledRouter<>;
 
-// The text measurer the application installs at start, so rows are as high as their drawn text.
+// The text measurer the application installs at start, so rows are as high as their drawn text;
+// the one in place before comes back when it ends.
 struct AppTextMeasurer {
-    AppTextMeasurer() { RichInfoTextMeasurer::install(); }
-    ~AppTextMeasurer() { InfoTextMeasurer::install(nullptr); }
+    pftest::Installed installed{&InfoTextMeasurer::install, &InfoTextMeasurer::current,
+                                std::make_shared<RichInfoTextMeasurer>()};
 };
 
 using pftest::NotificationLog;

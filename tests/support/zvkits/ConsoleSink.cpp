@@ -4,17 +4,15 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
 
 namespace pftest {
 
-LogLevel::LogLevel(uint32_t level)
-    : level_(
-          &ZVSetLogLevel, [] { return ZVLoggerImpl::sharedInstance().logLevel(); }, level) {}
+LogLevel::LogLevel(uint32_t level, std::source_location where) : level_(&ZVSetLogLevel, &ZVLogLevel, level, where) {}
 
-ConsoleSink::ConsoleSink(Sink sink) : sink_(&ZVConsole::setSink, &ZVConsole::sink, std::move(sink)) {}
+ConsoleSink::ConsoleSink(Sink sink, std::source_location where)
+    : sink_(&ZVConsole::setSink, &ZVConsole::sink, std::move(sink), where) {}
 
-ConsoleSink::ConsoleSink(EveryLogLine, Sink sink)
-    : level_(std::in_place, 7), sink_(&ZVConsole::setSink, &ZVConsole::sink, std::move(sink)) {}
+ConsoleSink::ConsoleSink(EveryLogLine, Sink sink, std::source_location where)
+    : level_(std::in_place, 7, where), sink_(&ZVConsole::setSink, &ZVConsole::sink, std::move(sink), where) {}
 
 }  // namespace pftest

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string_view>
 
 #include "support/base/Installed.h"
@@ -24,7 +25,8 @@ namespace pftest {
 
 class [[nodiscard]] LogLevel {
 public:
-    explicit LogLevel(uint32_t level);  // 7 writes every line; above 7 is 7
+    // 7 writes every line; above 7 is 7.
+    explicit LogLevel(uint32_t level, std::source_location where = std::source_location::current());
 
 private:
     Installed level_;
@@ -37,9 +39,9 @@ class [[nodiscard]] ConsoleSink {
 public:
     using Sink = std::function<void(std::string_view)>;
     // The console as the log's level has it.
-    explicit ConsoleSink(Sink sink);
+    explicit ConsoleSink(Sink sink, std::source_location where = std::source_location::current());
     // With the log at its last level (7), so that every line of it reaches the sink.
-    ConsoleSink(EveryLogLine, Sink sink);
+    ConsoleSink(EveryLogLine, Sink sink, std::source_location where = std::source_location::current());
 
 private:
     std::optional<LogLevel> level_;  // made before the sink, so put back after it
