@@ -467,7 +467,7 @@ TEST(ImageLoading, CrawlingPicturesHoldNoPlaceAndEndAtTheirDeadline) {
     f.ui.advance(WebImageManager::kStallAfter);
     ASSERT_TRUE(pftest::runUntil([&] { return good->calls > 0; })) << "the crawling six still hold every place";
     EXPECT_TRUE(good->image);
-    EXPECT_LE(elapsed(), WebImageDownloader::kTransferDeadline / 6);
+    EXPECT_LE(elapsed(), 10.0) << "a user waits a few seconds, not the crawlers' deadline";
 
     // Each hop answers a second before the idle time-out, until that would outlast the deadline.
     double progress = 0;
