@@ -464,10 +464,16 @@ TEST(ImageLoading, CrawlingPicturesHoldNoPlaceAndEndAtTheirDeadline) {
 
     const double start = f.ui.clock().monotonic();
     auto elapsed = [&] { return f.ui.clock().monotonic() - start; };
-    f.ui.advance(WebImageManager::kStallAfter);
-    ASSERT_TRUE(pftest::runUntil([&] { return good->calls > 0; })) << "the crawling six still hold every place";
+    // A second at a time, as a user waits: the seventh sets out within a few seconds, not at the
+    // crawlers' deadline.
+    const pf::Activity& transfers = pf::Activity::named("http transfers");
+    while (transfers.count() < 7 && elapsed() < 10) {
+        f.ui.advance(1);
+        ASSERT_TRUE(pftest::runUntilIdle({.waitForTransfers = false}));
+    }
+    ASSERT_EQ(transfers.count(), 7) << "the crawling six still hold every place after " << elapsed() << " s";
+    ASSERT_TRUE(pftest::runUntil([&] { return good->calls > 0; }));
     EXPECT_TRUE(good->image);
-    EXPECT_LE(elapsed(), 10.0) << "a user waits a few seconds, not the crawlers' deadline";
 
     // Each hop answers a second before the idle time-out, until that would outlast the deadline.
     double progress = 0;
