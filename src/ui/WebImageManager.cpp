@@ -16,6 +16,7 @@ pf::Ref<WebImageManager>& shared() {
     return *manager;
 }
 constexpr const char* kRequestKey = "WebImageManagerRequest";
+constexpr double kSlack = 1e-6;  // a timer fires with the clock at its fire date exactly
 
 // A weak pointer never given an object (rather than one whose object has gone).
 bool namesNothing(const std::weak_ptr<const void>& p) {
@@ -138,12 +139,15 @@ void WebImageManager::dropUnwanted() {
     }
 }
 
-// A transfer under way for kStallAfter seconds or more that has averaged under kStallRate.
-bool WebImageManager::crawling(const Download& d, double now) const {
-    if (!d.started || !d.downloader->isTransferring()) return false;
-    const double age = now - d.startedAt;
-    constexpr double kSlack = 1e-6;  // a timer fires with the clock at its fire date exactly
-    return age + kSlack >= kStallAfter && double(d.downloader->receivedLength()) <= double(kStallRate) * age + kSlack;
+// kStallAfter seconds in, or later once it has averaged more than kStallRate.
+std::optional<double> WebImageManager::crawlsFrom(const Download& d) {
+    if (!d.started || !d.downloader->isTransferring()) return std::nullopt;
+    return d.startedAt + std::max(kStallAfter, double(d.downloader->receivedLength()) / double(kStallRate));
+}
+
+bool WebImageManager::crawling(const Download& d, double now) {
+    const auto from = crawlsFrom(d);
+    return from && now + kSlack >= *from;
 }
 
 void WebImageManager::startDownloads() {
@@ -179,20 +183,23 @@ void WebImageManager::scheduleStallCheck(double now) {
             continue;
         }
         ++started;
-        if (!d.downloader->isTransferring() || crawling(d, now)) continue;
-        // Without another byte, it is crawling from this moment on.
-        const double at =
-            d.startedAt + std::max(kStallAfter, double(d.downloader->receivedLength()) / double(kStallRate));
-        if (!first || at < *first) first = at;
+        const auto from = crawlsFrom(d);
+        if (from && now + kSlack < *from && (!first || *from < *first)) first = from;
     }
-    if (stallCheck_) stallCheck_->invalidate();
-    stallCheck_ = nullptr;
     // Only ends move a queue held by the crawling ones' own limit, or by pictures being decoded.
-    if (!waiting || started >= kMaxActiveDownloads + kMaxStalledDownloads || !first) return;
-    auto weak = weakSelf<WebImageManager>();
+    if (!waiting || started >= kMaxActiveDownloads + kMaxStalledDownloads || !first) {
+        if (stallCheck_) stallCheck_->invalidate();
+        stallCheck_ = nullptr;
+        return;
+    }
     // Never at once: a check that found nothing to do must not come round again in a loop.
     constexpr double kSoonest = 0.1;
-    stallCheck_ = pf::Timer::scheduled(std::max(kSoonest, *first - now), false, [weak](pf::Timer&) {
+    const double at = std::max(now + kSoonest, *first);
+    if (stallCheck_ && stallCheck_->isValid() && stallCheckAt_ == at) return;  // looked for already
+    if (stallCheck_) stallCheck_->invalidate();
+    stallCheckAt_ = at;
+    auto weak = weakSelf<WebImageManager>();
+    stallCheck_ = pf::Timer::scheduled(at - now, false, [weak](pf::Timer&) {
         if (auto self = weak.lock()) self->startDownloads();
     });
 }

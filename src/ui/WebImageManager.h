@@ -142,7 +142,10 @@ private:
     void startDownloads();
     // Drops, without a word, the waiters whose interest has gone, and the downloads left without any.
     void dropUnwanted();
-    bool crawling(const Download& download, double now) const;
+    // The moment a transfer under way is crawling from if no further byte comes (none while it is
+    // not transferring); crawling is being past it.
+    static std::optional<double> crawlsFrom(const Download& download);
+    static bool crawling(const Download& download, double now);
     // When the queue waits on transfers only, looks again when the first of them could be crawling.
     void scheduleStallCheck(double now);
     static pf::Ref<WebImageDownloader> makeDownloader(const std::string& url, const PictureFit& fit,
@@ -155,4 +158,5 @@ private:
     std::vector<Download> downloads_;  // one per cache key
     std::set<std::string> failedURLs_;
     pf::Ref<pf::Timer> stallCheck_;
+    double stallCheckAt_ = 0;  // when stallCheck_ fires
 };
