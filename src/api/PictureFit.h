@@ -23,7 +23,6 @@ public:
     // The pixels to fit, with at least one side; none only for the whole picture (what
     // pf::Image::fromData reads as no fit).
     pf::Size pixels() const { return pixels_; }
-    bool operator==(const PictureFit& other) const { return whole_ == other.whole_ && pixels_ == other.pixels_; }
 
     // The main screen's size in pixels, as it is now.
     static pf::Size screenPixels();

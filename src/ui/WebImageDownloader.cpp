@@ -42,9 +42,9 @@ int pixelsOf(double points, double scale) {
     return pixels >= 1 && pixels < 1e9 ? int(pixels) : 0;
 }
 
-bool withinLimit(int64_t width, int64_t height) {
-    return width >= 1 && height >= 1 && width * height <= WebImageDownloader::kMaxPixels;
-}
+bool exceedsLimit(double width, double height) { return width * height > double(WebImageDownloader::kMaxPixels); }
+
+bool withinLimit(int64_t width, int64_t height) { return width >= 1 && height >= 1 && !exceedsLimit(width, height); }
 
 // The largest centred part of a picture with the proportions of a target rectangle, as the
 // pixels that hold it (one more around it where the picture has them, for the drawing's filter)
@@ -187,10 +187,10 @@ std::optional<std::string> WebImageDownloader::paramValueFromUrl(const std::stri
     return Escaped::paramValueFromUrl(url, name);
 }
 
-pf::Ref<pf::Image> WebImageDownloader::circleImage(const pf::Ref<const pf::Image>& image) {
+pf::Ref<pf::Image> WebImageDownloader::circleImage(const pf::Ref<const pf::Image>& image, int sidePixels) {
     if (!image) return nullptr;
     const float scale = ScreenMetrics::scale();
-    const int side = pixelsOf(std::min(image->size().width, image->size().height), scale);
+    const int side = sidePixels > 0 ? sidePixels : pixelsOf(std::min(image->size().width, image->size().height), scale);
     if (side <= 0) return nullptr;
     return drawnAt(*image, std::min(side, kLongestSquareSide), std::min(side, kLongestSquareSide), scale, ellipse);
 }
@@ -246,9 +246,9 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
         if (error) *error = pf::Error(kErrorDomain, code, pf::Dictionary{{pf::Error::kLocalizedDescriptionKey, why}});
         return std::nullopt;
     };
-    auto tooLarge = [](pf::Size s) { return double(s.width) * double(s.height) > double(kMaxPixels); };
     // A picture's header tells its size before decoding it takes the memory.
-    if (auto announced = pf::Image::announcedPixelSize(bytes); announced && tooLarge(*announced))
+    if (auto announced = pf::Image::announcedPixelSize(bytes);
+        announced && exceedsLimit(announced->width, announced->height))
         return failWith(TooLarge, "picture too large");
 
     auto resize = param(url, "resize");
@@ -261,17 +261,15 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes, 1, &decodeError, kMaxPixels, fit.pixels());
     if (!decoded && decodeError.code() == pf::Image::TooLarge) return failWith(TooLarge, "picture too large");
     if (!decoded) return failWith(NotAnImage, "not an image");
-    if (tooLarge({float(decoded->pixelWidth()), float(decoded->pixelHeight())}))
-        return failWith(TooLarge, "picture too large");
+    if (exceedsLimit(decoded->pixelWidth(), decoded->pixelHeight())) return failWith(TooLarge, "picture too large");
     pf::Ref<pf::Image> result = decoded;
     if (circle && pf::stringIntValue(*circle) != 0) {
-        const int side = circleSide(*decoded, fit);
-        result = drawnAt(*decoded, side, side, ScreenMetrics::scale(), ellipse);
+        result = circleImage(decoded, circleSide(*decoded, fit));
     } else if (radius && pf::stringIntValue(*radius) != 0) {
         const auto cropSize = crop ? cropOf(resize, *decoded, fit) : std::nullopt;
         const auto [width, height] = cropSize ? std::pair{pixelsOf(cropSize->width, 1), pixelsOf(cropSize->height, 1)}
                                               : roundedPixels(*decoded, fit);
-        result = drawnAt(*decoded, width, height, 1, roundedRect(pf::stringIntValue(*radius)));
+        result = roundCornerImage(decoded, pf::stringIntValue(*radius), {float(width), float(height)});
     } else if (qr && !qr->empty()) {
         result = imageWithQR(decoded, *qr);
     }
@@ -366,6 +364,10 @@ bool WebImageDownloader::Interest::wanted() {
 }
 
 uint64_t WebImageDownloader::decodesBegun() { return decodes().load(); }
+
+bool WebImageDownloader::isNobodyWanted(const pf::Error& error) {
+    return error.domain() == pf::HttpError::kDomain && error.code() == pf::HttpError::Cancelled;
+}
 
 bool WebImageDownloader::isPermanentFailure(const pf::Error& error) {
     if (error.domain() != kErrorDomain) return false;

@@ -104,6 +104,9 @@ public:
     // Whether a failure should not be tried again (the bytes are no usable image, or the
     // server said the picture is not there); transport failures and server faults may pass.
     static bool isPermanentFailure(const pf::Error& error);
+    // Whether the download ended undecoded because nobody wanted its picture any more (or was
+    // cancelled): asked for again, it is fetched anew.
+    static bool isNobodyWanted(const pf::Error& error);
 
     void connectionDidReceiveResponse(pf::HttpConnection& connection, const pf::HttpResponse& response) override;
     void connectionDidReceiveData(pf::HttpConnection& connection, const pf::Data& data) override;
@@ -116,9 +119,9 @@ public:
     // Each effect draws only what it shows: the part of the picture it keeps is cut first, then
     // drawn at the size the effect makes. Nothing when a step gives no picture or the result
     // would pass kMaxPixels.
-    // The centred square cut out and clipped to a circle, at the screen's scale (a side of at
-    // most 4096 pixels).
-    static pf::Ref<pf::Image> circleImage(const pf::Ref<const pf::Image>& image);
+    // The centred square cut out and clipped to a circle, at the screen's scale, a side of so many
+    // pixels (0: the picture's shorter side in points at that scale), at most 4096.
+    static pf::Ref<pf::Image> circleImage(const pf::Ref<const pf::Image>& image, int sidePixels = 0);
     // Rounded corners (quadratic turns at the corners) at scale 1, first filled into the crop
     // size when both its sides are positive.
     static pf::Ref<pf::Image> roundCornerImage(const pf::Ref<const pf::Image>& image, int radius, pf::Size cropSize);

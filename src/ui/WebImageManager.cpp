@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "pf/foundation/Text.h"
-#include "pf/net/HttpError.h"
 #include "pf/runtime/Clock.h"
 #include "ui/Escaped.h"
 
@@ -22,11 +21,6 @@ constexpr double kSlack = 1e-6;  // a timer fires with the clock at its fire dat
 bool namesNothing(const std::weak_ptr<const void>& p) {
     const std::weak_ptr<const void> none;
     return !p.owner_before(none) && !none.owner_before(p);
-}
-
-// The failure of bytes dropped undecoded because nobody wanted them any more.
-bool nobodyWanted(const pf::Error& error) {
-    return error.domain() == pf::HttpError::kDomain && error.code() == pf::HttpError::Cancelled;
 }
 }  // namespace
 
@@ -226,7 +220,7 @@ void WebImageManager::imageDownloaderDidFinishWithImage(WebImageDownloader& down
 void WebImageManager::imageDownloaderDidFailWithError(WebImageDownloader& downloader, const pf::Error& error) {
     auto it = downloadFor(downloader);
     if (it == downloads_.end()) return;
-    if (nobodyWanted(error) &&
+    if (WebImageDownloader::isNobodyWanted(error) &&
         std::any_of(it->waiting.begin(), it->waiting.end(), [](const Request& r) { return !r.interest.expired(); })) {
         // Someone asked again after the bytes were dropped: the picture is fetched anew.
         it->downloader = makeDownloader(downloader.url().absoluteString(), downloader.fit(), self<WebImageManager>());
