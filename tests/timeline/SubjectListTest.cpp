@@ -128,12 +128,16 @@ TEST_F(SubjectListTest, SubscribingThroughACell) {
     auto& list = *screen->list;
     tapRow(list, 0);
     fastForwardBy(0.5);
-    // The source row of 攻略站 (not subscribed) inside the drop-down.
-    auto sources = ui().findAll<JVSourceListView>(list.tableView());
-    ASSERT_EQ(sources.size(), 1u);
-    sources[0]->tableView()->layoutIfNeeded();
-    auto cell =
-        std::dynamic_pointer_cast<JVSubscribeCell>(sources[0]->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
+    // The source row of 攻略站 (not subscribed) inside the drop-down, as the list shows it now.
+    auto sourceRow = [&]() -> pf::Ref<JVSubscribeCell> {
+        list.tableView()->layoutIfNeeded();
+        auto sources = ui().findAll<JVSourceListView>(list.tableView());
+        if (sources.size() != 1) return nullptr;
+        sources[0]->tableView()->layoutIfNeeded();
+        return std::dynamic_pointer_cast<JVSubscribeCell>(
+            sources[0]->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
+    };
+    auto cell = sourceRow();
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->cellEntity()->sourceId(), "s3");
     // With iShowActionButton the drop-down's rows carry the subscribe button.
@@ -160,12 +164,7 @@ TEST_F(SubjectListTest, SubscribingThroughACell) {
     // row the list rebuilt after it.
     auto s3 = (*subject(list, 0)->sources())[2];
     EXPECT_EQ(s3->subscribeCount(), 601);
-    list.tableView()->layoutIfNeeded();
-    auto rebuilt = ui().findAll<JVSourceListView>(list.tableView());
-    ASSERT_EQ(rebuilt.size(), 1u);
-    rebuilt[0]->tableView()->layoutIfNeeded();
-    auto row =
-        std::dynamic_pointer_cast<JVSubscribeCell>(rebuilt[0]->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
+    auto row = sourceRow();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->cellSubTitle()->text(), "601人已订阅");
     // A change of the same source posted from a view outside the list is applied to it.

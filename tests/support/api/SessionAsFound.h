@@ -17,6 +17,7 @@
 #include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
+#include "support/api/SessionFlags.h"
 
 namespace pftest {
 
@@ -30,7 +31,7 @@ public:
           forceLoginReason_(info_.forceLoginReason()),
           hadRefetcher_(DeviceInitIdRefetcher::hasSharedInstance()),
           counts_(info_.unreadCounts()),
-          flags_(flagsOf(info_)) {}
+          flags_(SessionFlags::of(info_)) {}
     ~SessionAsFound() {
         info_.setUnreadCounts(counts_);
         if (!hadRefetcher_) DeviceInitIdRefetcher::resetSharedInstance();
@@ -39,7 +40,7 @@ public:
         if (info_.encryptedKey() != keys_.encryptedKey) info_.setEncryptedKey(keys_.encryptedKey);
         if (info_.deviceInitId() != keys_.deviceInitId) info_.setDeviceInitId(keys_.deviceInitId);
         info_.setForceLoginReason(forceLoginReason_);
-        putBack(flags_);
+        flags_.putBackInto(info_);
     }
     SessionAsFound(const SessionAsFound&) = delete;
     SessionAsFound& operator=(const SessionAsFound&) = delete;
@@ -49,40 +50,6 @@ private:
     static JVList<JVUser> copyOf(const JVList<JVUser>& users) {
         return users ? std::make_shared<std::vector<pf::Ref<JVUser>>>(*users) : nullptr;
     }
-    struct Flags {
-        bool needsShowCover, hasCover;
-        int32_t headInfoIndex;
-        bool cellularNetworkPlayAllowed, inBetsCenter, showMoreApps;
-        int32_t statusBarStyle, imageQuality;
-        bool inTextOnlyMode, isHighQualityOnWifi;
-    };
-    static Flags flagsOf(const RunInfo& info) {
-        return {
-            .needsShowCover = info.needsShowCover(),
-            .hasCover = info.hasCover(),
-            .headInfoIndex = info.headInfoIndex(),
-            .cellularNetworkPlayAllowed = info.cellularNetworkPlayAllowed(),
-            .inBetsCenter = info.inBetsCenter(),
-            .showMoreApps = info.showMoreApps(),
-            .statusBarStyle = info.statusBarStyle(),
-            .imageQuality = info.imageQuality(),
-            .inTextOnlyMode = info.inTextOnlyMode(),
-            .isHighQualityOnWifi = info.isHighQualityOnWifi(),
-        };
-    }
-    void putBack(const Flags& f) {
-        info_.setNeedsShowCover(f.needsShowCover);
-        info_.setHasCover(f.hasCover);
-        info_.setHeadInfoIndex(f.headInfoIndex);
-        info_.setCellularNetworkPlayAllowed(f.cellularNetworkPlayAllowed);
-        info_.setInBetsCenter(f.inBetsCenter);
-        info_.setShowMoreApps(f.showMoreApps);
-        info_.setStatusBarStyle(f.statusBarStyle);
-        // These three are stored as they are set: set only what changed.
-        if (info_.imageQuality() != f.imageQuality) info_.setImageQuality(f.imageQuality);
-        if (info_.inTextOnlyMode() != f.inTextOnlyMode) info_.setInTextOnlyMode(f.inTextOnlyMode);
-        if (info_.isHighQualityOnWifi() != f.isHighQualityOnWifi) info_.setIsHighQualityOnWifi(f.isHighQualityOnWifi);
-    }
 
     RunInfo& info_;
     pf::Ref<JVUser> user_;
@@ -91,7 +58,7 @@ private:
     std::string forceLoginReason_;
     bool hadRefetcher_;
     RunInfo::UnreadCounts counts_;
-    Flags flags_;
+    SessionFlags flags_;
 };
 
 }  // namespace pftest

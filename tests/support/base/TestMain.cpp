@@ -40,10 +40,10 @@
 #include <gtest/gtest.h>
 
 #include "pf/runtime/ProcessExit.h"
-#include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/Environment.h"
 #include "support/base/LoopbackOnly.h"
+#include "support/base/NetworkStatus.h"
 #include "support/base/ProcessState.h"
 #include "support/base/SettingsAsFound.h"
 #include "support/base/TempDir.h"
@@ -61,7 +61,7 @@ public:
     void OnTestStart(const ::testing::TestInfo&) override {
         before_ = pftest::ProcessState::take();
         kept_.emplace();
-        network_ = pf::Reachability::shared().currentStatus();
+        network_.emplace();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         const auto differences = pftest::ProcessState::differences(before_, pftest::ProcessState::take());
@@ -71,13 +71,13 @@ public:
             ADD_FAILURE() << message;
         }
         kept_.reset();
-        if (pf::Reachability::shared().currentStatus() != network_) pf::Reachability::shared().setStatus(network_);
+        network_.reset();
     }
 
 private:
     pftest::ProcessState::Snapshot before_;
     std::optional<pftest::SettingsAsFound> kept_;
-    pf::Reachability::Status network_ = pf::Reachability::NotReachable;
+    std::optional<pftest::NetworkStatus> network_;
 };
 
 int runSelectedTests() {

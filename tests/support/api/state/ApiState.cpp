@@ -7,6 +7,7 @@
 #include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
+#include "support/api/SessionFlags.h"
 #include "support/base/ProcessState.h"
 
 namespace {
@@ -56,8 +57,6 @@ void describeCounts(const RunInfo::UnreadCounts& c, state::Values& values) {
     for (const auto& [name, n] : counts) values[std::string("unread count ") + name] = std::to_string(n);
 }
 
-std::string yesNo(bool on) { return on ? "true" : "false"; }
-
 // The shared session's state; before it is made, what a new session over the store the program
 // began with holds (no account, no key, nothing unread), so that a test that makes the session
 // is held to leave it as a new one.
@@ -70,19 +69,10 @@ state::Values session() {
             {"device id", "none"},
             {"device key", "none"},
             {"forced login's reason", "\"\""},
-            {"needsShowCover", "true"},
-            {"hasCover", "false"},
-            {"headInfoIndex", "0"},
-            {"cellularNetworkPlayAllowed", "true"},
-            {"inBetsCenter", "false"},
-            {"showMoreApps", "false"},
-            {"statusBarStyle", "1"},
-            {"imageQuality", "1"},
-            {"inTextOnlyMode", "false"},
-            {"isHighQualityOnWifi", "true"},
             {"private messages being sent", "0"},
         };
         describeCounts({}, values);
+        pftest::SessionFlags{}.describeInto(values);
         return values;
     }
     // The shared one: a replacement of the services, which would answer instead, is gone at a
@@ -95,19 +85,10 @@ state::Values session() {
         {"device id", fingerprint(keys.deviceInitId)},
         {"device key", fingerprint(keys.encryptedKey)},
         {"forced login's reason", state::quoted(info.forceLoginReason())},
-        {"needsShowCover", yesNo(info.needsShowCover())},
-        {"hasCover", yesNo(info.hasCover())},
-        {"headInfoIndex", std::to_string(info.headInfoIndex())},
-        {"cellularNetworkPlayAllowed", yesNo(info.cellularNetworkPlayAllowed())},
-        {"inBetsCenter", yesNo(info.inBetsCenter())},
-        {"showMoreApps", yesNo(info.showMoreApps())},
-        {"statusBarStyle", std::to_string(info.statusBarStyle())},
-        {"imageQuality", std::to_string(info.imageQuality())},
-        {"inTextOnlyMode", yesNo(info.inTextOnlyMode())},
-        {"isHighQualityOnWifi", yesNo(info.isHighQualityOnWifi())},
         {"private messages being sent", std::to_string(info.msgSendTaskDict().size())},
     };
     describeCounts(info.unreadCounts(), values);
+    pftest::SessionFlags::of(info).describeInto(values);
     return values;
 }
 
