@@ -139,7 +139,7 @@ TEST_F(RequestTaskTest, ASuccessThatParsesToNothingIsTheMalformedReplyFailure) {
             continue;
         }
         EXPECT_EQ(r->error()->domain(), "kJovaResponseErrorDomain");
-        EXPECT_EQ(r->error()->code(), ErrorUtil::kUnexpectedResponseCode);
+        EXPECT_EQ(r->error()->code(), 999) << "the malformed reply's code";
     }
 }
 

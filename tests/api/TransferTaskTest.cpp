@@ -162,6 +162,6 @@ TEST_F(TransferTaskTest, AnUploadReplyThatParsesToNothingIsTheMalformedReplyFail
         const auto& r = observer->results.back();
         ASSERT_TRUE(r && r->isFail());
         EXPECT_EQ(r->error()->domain(), "kJovaResponseErrorDomain");
-        EXPECT_EQ(r->error()->code(), ErrorUtil::kUnexpectedResponseCode);
+        EXPECT_EQ(r->error()->code(), 999) << "the malformed reply's code";
     }
 }

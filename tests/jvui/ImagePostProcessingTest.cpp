@@ -226,11 +226,17 @@ TEST(ImagePostProcessing, PicturesOfExtremeProportionsCostWhatTheirShapeShows) {
                 EXPECT_LE(w * h, most) << what << ": " << w << " x " << h;
                 if (s.shape == Circle) {
                     EXPECT_EQ(w, h) << what;
-                    EXPECT_LE(w, fit.isWhole() ? w : side) << what;
+                    if (!fit.isWhole()) {
+                        EXPECT_LE(w, side) << what;
+                    }
                 }
                 if (s.shape == Cropped) {
-                    EXPECT_LE(w, shown.width > 0 ? shown.width : w) << what;
-                    EXPECT_LE(h, shown.height > 0 ? shown.height : h) << what;
+                    if (shown.width > 0) {
+                        EXPECT_LE(w, shown.width) << what;
+                    }
+                    if (shown.height > 0) {
+                        EXPECT_LE(h, shown.height) << what;
+                    }
                 }
                 if (s.shape == Composed) {
                     EXPECT_EQ(w, screenWidth) << what;
