@@ -529,10 +529,12 @@ TEST_F(HttpConnectionTest, ManyConnectionsOnSeveralRunLoops) {
 }
 
 TEST_F(HttpConnectionTest, ConnectionClosedByTheServerWhileIdleIsReplaced) {
-    // The server closes a kept-alive connection as soon as it sits idle, without saying so in
-    // its reply: the next request finds the connection dead and goes out on a new one.
+    // The server closes a kept-alive connection once it has sat idle a second, without saying so
+    // in its reply: the next request finds the connection dead and goes out on a new one. (Not at
+    // once: the server's wait also runs between a connection's handshake and its first request,
+    // and a busy machine can take longer than no time at all to send it.)
     pftest::TestHttpServer quick;
-    quick.setKeepAliveTimeout(0);
+    quick.setKeepAliveTimeout(1);
     quick.respond("/k", ScriptedResponse{.body = "k"});
     ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(quick.url("/k")))->finished);
     ASSERT_TRUE(quick.waitForClosedConnections(1));  // the server gave up on the connection
